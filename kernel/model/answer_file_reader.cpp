@@ -29,6 +29,13 @@ std::string trimRight(std::string text) {
   return text;
 }
 
+// A text field at fixed columns, blank-padded to its full width when the line is shorter.
+std::string textField(std::string_view line, int first, int last) {
+  std::string text = columns(line, first, last);
+  text.resize(static_cast<std::size_t>(last - first + 1), ' ');
+  return text;
+}
+
 bool contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
@@ -141,7 +148,7 @@ ReadResult readParameterLines(Reader& r, int e) {
       r.console.line((ListLine() << "Mpoint of " << e << j << " 2  = " << D).str());
     }
     parameters.count = std::max(parameters.count, L);
-    if (isBlankText(parameters.descriptor[D])) parameters.descriptor[D] = columns(line, 2, 31);
+    if (isBlankText(parameters.descriptor[D])) parameters.descriptor[D] = textField(line, 2, 31);
 
     FreeFields initial;
     if (!CHARREAL(line, 47, 72, 1, FreeKind::kReal, initial)) {
@@ -172,7 +179,7 @@ ReadResult readExperiment(Reader& r, int e) {
   LineStatus status = r.next(line);
   if (status == LineStatus::kEnd) return endOfFile();
   if (status == LineStatus::kError) return r.lineError(e, status, "the data-type line");
-  experiment.dataType = columns(line, 12, 17);
+  experiment.dataType = textField(line, 12, 17);
 
   status = r.next(line, kFileLineWidth);
   if (status == LineStatus::kEnd) return endOfFile();
@@ -254,10 +261,10 @@ ReadResult readGroundStates(Reader& r) {
       return unreadable(firstLine + 1, {2, 7, 2});
     }
 
-    ground.observable = columns(first, 2, 6);
+    ground.observable = textField(first, 2, 6);
     ground.fractionSpecies = static_cast<int>(species);
     ground.fractionSite = static_cast<int>(site);
-    ground.experimentType = columns(first, 14, 18);
+    ground.experimentType = textField(first, 14, 18);
     ground.total[1] = value[0];
     ground.total[2] = value[1];
     ground.total[3] = value[2];
