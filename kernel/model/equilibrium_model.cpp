@@ -1,0 +1,356 @@
+#include "kernel/model/equilibrium_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kernel/model/model_file.h"
+#include "kernel/model/speciation_solver.h"
+#include "kernel/run/fixed_format.h"
+
+namespace talvor {
+
+namespace {
+
+constexpr float kGasConstant = 0.00199f;          // kcal/(mol K), energy terms and isomer weights
+constexpr float kInverseGasConstant = 503.2206f;  // (mol K)/kcal, standard potentials
+constexpr float kPressureVolumeFactor = 77.397f;  // PV = 77.397 T
+
+using IsomerRow = std::array<float, kMaxIsomers + 1>;
+
+bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// Boltzmann average over the isomers: FRAC_k = exp(G_k / RT) / Z, EFF = sum_k FRAC_k G_k. The
+// largest G is taken out of every exponent, which leaves the fractions unchanged and keeps
+// exp from overflowing single precision.
+float isomerAverage(int isomers, const IsomerRow& energy, float rt, IsomerRow& fraction) {
+  if (isomers < 1) return 0.0f;
+  float largest = energy[1];
+  for (int k = 2; k <= isomers; ++k) largest = std::max(largest, energy[k]);
+  IsomerRow weight{};
+  float sum = 0.0f;
+  for (int k = 1; k <= isomers; ++k) {
+    weight[k] = std::exp((energy[k] - largest) / rt);
+    sum += weight[k];
+  }
+  float effective = 0.0f;
+  for (int k = 1; k <= isomers; ++k) {
+    fraction[k] = weight[k] / sum;
+    effective += fraction[k] * energy[k];
+  }
+  return effective;
+}
+
+// A per-isomer term (deltaV, mslope, deltaH) of species s: one term for a one-isomer species,
+// else the next isomer in order.
+void assignIsomerTerm(const ModelDefinition& model, int s, float value, IsomerTable& table, int& count) {
+  if (s < 1) return;
+  if (model.entry[s].isomers <= 1) {
+    table[s][1] = value;
+    return;
+  }
+  if (count < kMaxIsomers) table[s][++count] = value;
+}
+
+bool fatal(Console& console, int experiment, const std::string& cause) {
+  console.errorLine(" Error in experiment " + std::to_string(experiment) + ": " + cause);
+  console.pause();
+  return false;
+}
+
+}  // namespace
+
+bool parseExperimentType(std::string_view keyword, ExperimentType& type) {
+  struct Name {
+    std::string_view text;
+    ExperimentType type;
+  };
+  static constexpr Name kNames[] = {{"prot", ExperimentType::kProt}, {"lig1", ExperimentType::kLig1},
+                                    {"lig2", ExperimentType::kLig2}, {"fold", ExperimentType::kFold},
+                                    {"pres", ExperimentType::kPres}, {"temp", ExperimentType::kTemp}};
+  const std::string_view word = trimmed(keyword);
+  for (const Name& n : kNames) {
+    if (n.text == word) {
+      type = n.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool assignSlotValues(const ModelDefinition& model, const ParameterTable& parameters, const ExperimentRecord& record,
+                      const std::array<float, kMaxParameters + 1>& p, SpeciesEnergies& energies) {
+  int s = 0;  // species of the energy slots
+  int k = 0;  // isomer of species s
+  int volumeCount = 0;
+  int slopeCount = 0;
+  int enthalpyCount = 0;
+  int x = 0;  // species of the Xval slots
+  int c = 0;  // isomer of species x
+  const auto openSpecies = [&]() {
+    ++s;
+    volumeCount = slopeCount = enthalpyCount = 0;
+    return s <= model.species;
+  };
+
+  const int slots = record.slotCount();
+  for (int j = 1; j <= slots; ++j) {
+    const float value = p[record.slots[j].logic];
+    const std::string_view text = parameters.descriptor[record.slots[j].descriptor];
+    if (s > 0 && k == model.entry[s].isomers) k = 0;
+
+    if (contains(text, "deltaG")) {
+      if (!openSpecies()) return false;
+      if (model.entry[s].isomers > 1) {
+        k = 1;
+        energies.isomerEnergy[s][1] = value;
+      } else {
+        energies.singleEnergy[s] = value;
+      }
+    }
+    if (contains(text, "xsiteG")) {
+      ++k;
+      if (k == 1 && !openSpecies()) return false;
+      if (s < 1 || k > kMaxIsomers) return false;
+      energies.isomerEnergy[s][k] = value;
+    }
+    if (contains(text, "deltaV")) assignIsomerTerm(model, s, value, energies.volume, volumeCount);
+    if (contains(text, "mslope")) assignIsomerTerm(model, s, value, energies.slope, slopeCount);
+    if (contains(text, "deltaH")) assignIsomerTerm(model, s, value, energies.enthalpy, enthalpyCount);
+    if (contains(text, "Sval")) energies.low = value;
+    if (contains(text, "Eval")) energies.high = value;
+    if (contains(text, "Xval")) {
+      if (c == 0 && ++x > model.species) return false;
+      const int isomers = model.entry[x].isomers;
+      if (isomers <= 1) {
+        energies.signal[x][1] = value;
+        c = 0;
+      } else {
+        energies.signal[x][++c] = value;
+        if (c == isomers) c = 0;
+      }
+    }
+  }
+  return true;
+}
+
+void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, Conditions& conditions,
+                             SpeciesEnergies& energies) {
+  const int nfe = model.freeEnergySpecies;
+  const auto& dg = energies.singleEnergy;
+  auto& eff = energies.effective;
+  IsomerRow g{};
+
+  switch (conditions.type) {
+    case ExperimentType::kProt:
+    case ExperimentType::kLig1:
+    case ExperimentType::kLig2: {
+      const int element = conditions.type == ExperimentType::kProt ? 1 : conditions.type == ExperimentType::kLig1 ? 2 : 3;
+      conditions.total[element] = x * conditions.scale;
+      // The titrant does not enter the energies: they hold for every point.
+      if (point != 1) return;
+      for (int s = 1; s <= nfe; ++s) {
+        eff[s] = dg[s] != 0.0f ? dg[s]
+                               : isomerAverage(model.entry[s].isomers, energies.isomerEnergy[s], conditions.rt,
+                                               energies.fraction[s]);
+      }
+      return;
+    }
+    case ExperimentType::kPres: {
+      const float pressure = x;
+      const float factor = conditions.rt / conditions.pv;
+      for (int s = 1; s <= nfe; ++s) {
+        if (dg[s] != 0.0f) {
+          eff[s] = dg[s] - pressure * energies.volume[s][1] * factor;
+          continue;
+        }
+        const int n = model.entry[s].isomers;
+        for (int k = 1; k <= n; ++k) g[k] = energies.isomerEnergy[s][k] - pressure * energies.volume[s][k] * factor;
+        eff[s] = isomerAverage(n, g, conditions.rt, energies.fraction[s]);
+      }
+      return;
+    }
+    case ExperimentType::kFold: {
+      const float denaturant = x;
+      // The free species of element 1 stands before the free species of the other elements
+      // present in the experiment.
+      const int u = conditions.total[3] != 0.0f   ? model.species - 2
+                    : conditions.total[2] != 0.0f ? model.species - 1
+                                                  : model.species;
+      if (u < 1 || model.entry[u].isomers <= 1) {
+        for (int s = 1; s <= nfe; ++s) eff[s] = dg[s] - energies.slope[s][1] * denaturant;
+        return;
+      }
+      // Two-state unfolding of the free species: FRAC(u, 1) = w / (1 + w), w = exp(G_u / RT),
+      // written so that w beyond single precision still gives 1 and 0.
+      const float gu = energies.isomerEnergy[u][1] - energies.slope[u][1] * denaturant;
+      energies.fraction[u][1] = 1.0f / (1.0f + std::exp(-gu / conditions.rt));
+      energies.fraction[u][2] = 1.0f / (1.0f + std::exp(gu / conditions.rt));
+      eff[u] = gu;
+      for (int s = 1; s <= nfe; ++s)
+        eff[s] = dg[s] - energies.slope[s][1] * denaturant - gu * (1.0f - energies.fraction[u][1]);
+      return;
+    }
+    case ExperimentType::kTemp: {
+      conditions.temperature = x;
+      // R T (G / (R T0) + H (1/T - 1/T0) / R) = G T / T0 + H (1 - T / T0): Gibbs-Helmholtz
+      // with a temperature-independent enthalpy.
+      const float ratio = x / conditions.referenceTemperature;
+      for (int s = 1; s <= nfe; ++s) {
+        if (dg[s] != 0.0f) {
+          eff[s] = dg[s] * ratio + energies.enthalpy[s][1] * (1.0f - ratio);
+          continue;
+        }
+        const int n = model.entry[s].isomers;
+        for (int k = 1; k <= n; ++k)
+          g[k] = energies.isomerEnergy[s][k] * ratio + energies.enthalpy[s][k] * (1.0f - ratio);
+        eff[s] = isomerAverage(n, g, conditions.rt, energies.fraction[s]);
+      }
+      return;
+    }
+  }
+}
+
+bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
+                        EvaluationResult& out, Console& console) {
+  const ExperimentRecord& record = state.experiment[experiment];
+  const ParameterTable& parameters = state.parameters;
+  out = EvaluationResult{};
+
+  out.slotCount = record.slotCount();
+  for (int j = 1; j <= out.slotCount; ++j)
+    if (parameters.descriptorHasFix(record.slots[j].descriptor)) ++out.fixedCount;
+  if (out.slotCount == 0) return fatal(console, experiment, "it has no parameter lines to name its model file");
+
+  const std::string_view descriptor = parameters.descriptor[record.slots[1].descriptor];
+  const std::string_view modelName = trimmed(descriptor.substr(0, std::min<size_t>(kModelFileNameWidth, descriptor.size())));
+  if (!loadModelFile(modelName, state.model, state.modelStamp, console)) return false;
+  const ModelDefinition& model = state.model;
+  const GroundState& ground = record.ground;
+
+  const bool speciation = contains(model.solver, "EQS");
+  if (!speciation && !contains(model.solver, "MFLD"))
+    return fatal(console, experiment,
+                 "model file " + std::string(modelName) + " names the solver \"" + std::string(trimmed(model.solver)) +
+                     "\"; EQS or MFLD expected");
+
+  Conditions conditions;
+  if (!parseExperimentType(ground.experimentType, conditions.type))
+    return fatal(console, experiment,
+                 "experiment type \"" + std::string(trimmed(ground.experimentType)) +
+                     "\" is none of prot, lig1, lig2, fold, pres, temp");
+  if (!(ground.temperature > 0.0f))
+    return fatal(console, experiment,
+                 "the grstate temperature must be above 0 K, found" + listReal(ground.temperature));
+
+  Observable observable = Observable::kObspr;
+  int element = 0;
+  if (speciation) {
+    if (!parseObservable(ground.observable, observable))
+      return fatal(console, experiment,
+                   "observable \"" + std::string(trimmed(ground.observable)) +
+                       "\" is none of obspr, obsl1, obsl2, xfrac, xfrl1, xfrl2, xconc");
+    element = observableElement(observable);
+    if (observable != Observable::kObspr && observable != Observable::kObsl1 && observable != Observable::kObsl2) {
+      const int xs = ground.fractionSpecies;
+      const int xk = ground.fractionSite;
+      if (xs < 1 || xs > model.species || xk < 1 || xk > model.entry[xs].isomers)
+        return fatal(console, experiment,
+                     "fraction species " + std::to_string(xs) + ", site " + std::to_string(xk) +
+                         " is not an isomer of model file " + std::string(modelName));
+    }
+    if (model.presentElements < 1)
+      return fatal(console, experiment, "no species of model file " + std::string(modelName) + " holds an element");
+  } else if (model.freeEnergySpecies < 1) {
+    return fatal(console, experiment,
+                 "the two-state solver needs a free energy species; model file " + std::string(modelName) +
+                     " has none");
+  }
+
+  SpeciesEnergies energies;
+  if (!assignSlotValues(model, parameters, record, p, energies))
+    return fatal(console, experiment,
+                 "its parameter lines describe more species or isomers than model file " + std::string(modelName) +
+                     " holds");
+  if (!speciation && energies.low == energies.high)
+    return fatal(console, experiment,
+                 "the two-state solver needs different Sval and Eval, both are" + listReal(energies.low));
+  for (int s = 1; s <= model.species; ++s)
+    if (model.entry[s].isomers == 1) energies.fraction[s][1] = 1.0f;
+
+  conditions.scale = std::pow(10.0f, -static_cast<float>(model.scalerCode));
+  for (int e = 1; e <= kMaxElements; ++e) conditions.total[e] = ground.total[e] * conditions.scale;
+  conditions.referenceTemperature = ground.temperature;
+  conditions.temperature = ground.temperature;
+  conditions.rt = kGasConstant * ground.temperature;
+  conditions.pv = kPressureVolumeFactor * ground.temperature;
+
+  // The solver sees elements 1..Nele' and holds each element's total in its free species, the
+  // last Nele' species of the model.
+  const int elements = model.presentElements;
+  const int complexes = model.species - elements;
+  SpeciationProblem problem;
+  problem.species = model.species;
+  problem.elements = elements;
+  for (int s = 1; s <= model.species; ++s)
+    for (int j = 1; j <= elements; ++j) problem.coefficient[s][j] = model.entry[s].coefficient[j];
+
+  std::array<float, kMaxSpecies + 1> amount{};
+  std::array<float, kMaxSpecies + 1> freeInUserUnit{};
+  std::array<float, kMaxElements + 1> totalInUserUnit{};
+  const PointState pointState{model,
+                              energies.fraction,
+                              energies.signal,
+                              freeInUserUnit,
+                              totalInUserUnit,
+                              ground.fractionSpecies,
+                              ground.fractionSite,
+                              energies.low,
+                              energies.high};
+
+  const CurveData& curve = state.curve[record.timeDomainIndex];
+  const int points = std::min(curve.lastPoint, kMaxPoints);
+  for (int i = 1; i <= points; ++i) {
+    const float x = curve.points[i].x;
+    if (conditions.type == ExperimentType::kTemp && !(x > 0.0f))
+      return fatal(console, experiment,
+                   "point " + std::to_string(i) + " has a temperature of" + listReal(x) + " K; it must be above 0 K");
+    updateEffectiveEnergies(model, i, x, conditions, energies);
+
+    if (!speciation) {
+      out.model[i] = twoStateValue(energies.effective[model.freeEnergySpecies], conditions.rt,
+                                   model.entry[1].quantumYield[1], energies.low, energies.high);
+      continue;
+    }
+
+    for (int s = 1; s <= complexes; ++s)
+      problem.potential[s] = -energies.effective[s] * kInverseGasConstant / conditions.temperature;
+    for (int j = 1; j <= elements; ++j) {
+      problem.potential[complexes + j] = 0.0f;
+      problem.start[complexes + j] = conditions.total[j];
+    }
+    solveSpeciation(problem, amount);
+
+    for (int s = 1; s <= model.species; ++s) {
+      out.concentration[i][s] = amount[s];
+      freeInUserUnit[s] = amount[s] / conditions.scale;
+    }
+    for (int e = 1; e <= kMaxElements; ++e) totalInUserUnit[e] = conditions.total[e] / conditions.scale;
+    if (element > 0 && totalInUserUnit[element] == 0.0f)
+      return fatal(console, experiment,
+                   "at point " + std::to_string(i) + " the total concentration of element " + std::to_string(element) +
+                       " is 0, so the intensities of observable " + std::string(trimmed(ground.observable)) +
+                       " are undefined");
+    out.model[i] = observableValue(observable, pointState);
+  }
+  return true;
+}
+
+}  // namespace talvor
