@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include "project/master_table.h"
+
+class QLineEdit;
+class QTableWidget;
+
+// Form5 ("Observables "): shows the master table in the grid MSHFlexGrid1 and edits it through
+// the one-line editor mskInput laid over the current cell. The table itself lives in
+// MasterTableState; this window copies it to the grid after every change.
+class MasterTableWindow : public QWidget {
+  Q_OBJECT
+ public:
+  MasterTableWindow(ProjectModel& project, MasterTableState& state, QWidget* parent = nullptr);
+
+  // Copies the table's texts, backgrounds and widths to the grid.
+  void refresh();
+  // "Close Window": stores every cell, hides the editor and the window.
+  void closeWindow();
+  // "Clear Values in Table".
+  void clearValues();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CellRange selectedRange() const;
+  bool singleFixCellSelected() const;
+  void openEditor(const QString& text, bool selectAll);
+  void hideEditor();
+  void commit();
+  void toggleFix(int row, int col);
+  void placeEditor();
+  bool gridKeyPress(QKeyEvent* event);
+  bool editorKeyPress(QKeyEvent* event);
+
+  ProjectModel& project_;
+  MasterTableState& state_;
+  QTableWidget* grid_ = nullptr;
+  QLineEdit* editor_ = nullptr;
+  CellRange editRange_;
+  bool editing_ = false;  // the editor is open on editRange_
+};

@@ -1,0 +1,224 @@
+#include "project/model_tab.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "project/widget_sync.h"
+#include "shell/format_pattern.h"
+#include "shell/user_dialogs.h"
+#include "shell/widget_names.h"
+
+namespace {
+
+QLineEdit* lineEdit(const QString& name, int width) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(name);
+  edit->setFixedWidth(width);
+  return edit;
+}
+
+QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
+  auto* b = new QPushButton(QString::fromLatin1(caption));
+  b->setObjectName(QString::fromLatin1(name));
+  if (tip) b->setToolTip(QString::fromLatin1(tip));
+  return b;
+}
+
+}  // namespace
+
+ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), project_(project), dialogs_(dialogs) {
+  auto* top = new QGridLayout;
+  int row = 0;
+  const auto addRow = [&](const char* caption, QWidget* widget) {
+    top->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+    top->addWidget(widget, row++, 1, 1, 3, Qt::AlignLeft);
+  };
+  txtNele_ = lineEdit(QStringLiteral("txtNele"), 50);
+  txtNele_->setToolTip(QStringLiteral("maximum number is 3 "));
+  addRow("Number of Elements:", txtNele_);
+  auto* namesBox = new QWidget;
+  auto* namesLayout = new QHBoxLayout(namesBox);
+  namesLayout->setContentsMargins(0, 0, 0, 0);
+  for (int e = 0; e < kMaxElements; ++e) {
+    names_[e] = lineEdit(arrayName("txtname", e + 1), 50);
+    namesLayout->addWidget(names_[e]);
+  }
+  addRow("Names for Elements:", namesBox);
+  txtNsp_ = lineEdit(QStringLiteral("txtNsp"), 50);
+  txtNsp_->setToolTip(QStringLiteral("Maximum number is 15"));
+  addRow("Number of Species:", txtNsp_);
+  txt3dif_ = lineEdit(QStringLiteral("txt3dif"), 50);
+  txt3dif_->setToolTip(QStringLiteral("Max is 12"));
+  txt3dif_->setReadOnly(true);
+  addRow("Total number of free enegy values:", txt3dif_);
+  comboNexp_ = new QComboBox;
+  comboNexp_->setObjectName(QStringLiteral("ComboNexp"));
+  for (int k = 1; k <= kMaxExperiments; ++k) comboNexp_->addItem(QString::number(k));
+  comboNexp_->setCurrentIndex(-1);
+  addRow("Number of  experiments:", comboNexp_);
+  comboSolver_ = new QComboBox;
+  comboSolver_->setObjectName(QStringLiteral("ComboSolverused"));
+  for (const char* solver : kSolverNames) comboSolver_->addItem(QString::fromLatin1(solver));
+  addRow("Solver to be used:", comboSolver_);
+  comboScaler_ = new QComboBox;
+  comboScaler_->setObjectName(QStringLiteral("ComboConcScaler"));
+  comboScaler_->setToolTip(QStringLiteral("(Note that nano M means 1 nM)"));
+  for (const char* scaler : kScalerNames) comboScaler_->addItem(QString::fromLatin1(scaler));
+  comboScaler_->setCurrentIndex(-1);
+  addRow("Concentration Scaler:", comboScaler_);
+  txtModelFile_ = lineEdit(QStringLiteral("txtmodelfilename"), 120);
+  txtModelFile_->setToolTip(QStringLiteral("Maximum Length is 11 characters"));
+  txtModelFile_->setMaxLength(11);
+  addRow("Model Filename to save:", txtModelFile_);
+
+  auto* buttons = new QVBoxLayout;
+  cmdok_ = button("cmdok", "Activate Stoichiometry Model",
+                  "Requires number of species and elements AND Experiment Number (tab 1)");
+  auto* cmdmodel = button("cmdmodel", "Show model");
+  auto* cmdMreset = button("cmdMreset", "Reset Model");
+  cmdNormalize_ = button("cmdNormalize", "Normalize Q Yield");
+  for (QPushButton* b : {cmdok_, cmdmodel, cmdMreset, cmdNormalize_}) buttons->addWidget(b);
+  buttons->addStretch();
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
+  grid->addWidget(new QLabel(QStringLiteral("Species")), 0, 0);
+  for (int e = 0; e < kMaxElements; ++e) {
+    nameLabels_[e] = new QLabel;
+    nameLabels_[e]->setObjectName(arrayName("lblname", e + 1));
+    nameLabels_[e]->setAlignment(Qt::AlignCenter);
+    grid->addWidget(nameLabels_[e], 0, 1 + e);
+  }
+  grid->addWidget(new QLabel(QStringLiteral("# Isomers")), 0, 4);
+  grid->addWidget(new QLabel(QStringLiteral("Q. Yield")), 0, 5);
+  grid->addWidget(new QLabel(QStringLiteral("Formula")), 0, 6);
+  for (int i = 0; i < kMaxSpecies; ++i) {
+    SpeciesWidgets& w = species_[i];
+    w.number = new QLabel(QString::number(i + 1));
+    w.number->setObjectName(arrayName("Label1", i + 1));
+    grid->addWidget(w.number, i + 1, 0);
+    for (int e = 0; e < kMaxElements; ++e) {
+      w.stoich[e] = lineEdit(arrayName(e == 0 ? "txtmodelc1" : e == 1 ? "txtmodelc2" : "txtmodelc3", i + 1), 40);
+      w.stoich[e]->setMaxLength(2);
+      grid->addWidget(w.stoich[e], i + 1, 1 + e);
+    }
+    w.sites = lineEdit(arrayName("txtisomer", i + 1), 50);
+    w.yield = lineEdit(arrayName("txtyield", i + 1), 70);
+    w.formula = new QLabel;
+    w.formula->setObjectName(arrayName("lblDeltaG", i + 1));
+    w.formula->setMinimumWidth(90);
+    grid->addWidget(w.sites, i + 1, 4);
+    grid->addWidget(w.yield, i + 1, 5);
+    grid->addWidget(w.formula, i + 1, 6);
+  }
+  auto* speciesBox = new QGroupBox(QStringLiteral("Stoichiometry of the species"));
+  speciesBox->setLayout(grid);
+
+  auto* upper = new QHBoxLayout;
+  upper->addLayout(top);
+  upper->addSpacing(20);
+  upper->addLayout(buttons);
+  upper->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(upper);
+  layout->addWidget(speciesBox);
+  layout->addStretch();
+
+  connect(txtNele_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    project_.neleText = text.toStdString();
+  });
+  connect(txtNsp_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    project_.nspText = text.toStdString();
+  });
+  for (int e = 0; e < kMaxElements; ++e) {
+    connect(names_[e], &QLineEdit::textChanged, this, [this, e](const QString& text) {
+      project_.elementNames[e].text = text.toStdString();
+      changed();
+    });
+  }
+  connect(comboNexp_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    setNumberOfExperiments(project_, index + 1);
+    changed();
+  });
+  connect(comboSolver_, &QComboBox::currentIndexChanged, this, [this](int index) { project_.solver = index; });
+  connect(comboScaler_, &QComboBox::currentIndexChanged, this, [this](int index) { project_.scaler = index; });
+  connect(txtModelFile_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    project_.modelFileName = text.toStdString();
+  });
+  for (int i = 0; i < kMaxSpecies; ++i) {
+    SpeciesWidgets& w = species_[i];
+    for (int e = 0; e < kMaxElements; ++e) {
+      connect(w.stoich[e], &QLineEdit::textChanged, this, [this, i, e](const QString& text) {
+        project_.species[i].stoich[e].text = text.toStdString();
+        if (parseNumber(project_.species[i].stoich[e].text)) {
+          showModel(project_);
+          changed();
+        }
+      });
+    }
+    connect(w.sites, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+      project_.species[i].sites.text = text.toStdString();
+    });
+    connect(w.yield, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+      project_.species[i].yield.text = text.toStdString();
+    });
+  }
+  connect(cmdok_, &QPushButton::clicked, this, &ModelTab::activate);
+  connect(cmdmodel, &QPushButton::clicked, this, [this] {
+    showModel(project_);
+    changed();
+  });
+  connect(cmdMreset, &QPushButton::clicked, this, [this] {
+    resetModel(project_);
+    changed();
+  });
+  connect(cmdNormalize_, &QPushButton::clicked, this, [this] {
+    normalizeYields(project_);
+    changed();
+  });
+  refresh();
+}
+
+void ModelTab::activate() {
+  const std::string message = activateModel(project_);
+  changed();
+  if (!message.empty()) dialogs_.message(window(), QString::fromStdString(message));
+}
+
+void ModelTab::changed() { emit projectChanged(); }
+
+void ModelTab::refresh() {
+  const auto setText = [](QLineEdit* edit, const std::string& text) {
+    const QSignalBlocker blocker(edit);
+    if (edit->text() != QString::fromStdString(text)) edit->setText(QString::fromStdString(text));
+  };
+  setText(txtNele_, project_.neleText);
+  setText(txtNsp_, project_.nspText);
+  setText(txt3dif_, project_.nfeText);
+  setText(txtModelFile_, project_.modelFileName);
+  showChoice(comboNexp_, project_.nexp - 1);
+  showChoice(comboSolver_, project_.solver);
+  showChoice(comboScaler_, project_.scaler);
+  for (int e = 0; e < kMaxElements; ++e) {
+    showBox(names_[e], project_.elementNames[e]);
+    nameLabels_[e]->setText(QString::fromStdString(project_.elementNames[e].text));
+  }
+  for (int i = 0; i < kMaxSpecies; ++i) {
+    const SpeciesRow& row = project_.species[i];
+    SpeciesWidgets& w = species_[i];
+    for (int e = 0; e < kMaxElements; ++e) showBox(w.stoich[e], row.stoich[e]);
+    showBox(w.sites, row.sites);
+    showBox(w.yield, row.yield);
+    w.formula->setText(QString::fromStdString(row.formula));
+  }
+  cmdok_->setEnabled(project_.activateEnabled);
+  cmdNormalize_->setEnabled(project_.normalizeEnabled);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "project/project_model.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class UserDialogs;
+
+// The "Model-1" tab: counts, element names and the species rows of the project.
+class ModelTab : public QWidget {
+  Q_OBJECT
+ public:
+  ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent = nullptr);
+  void refresh();
+
+ signals:
+  void projectChanged();
+
+ private:
+  struct SpeciesWidgets {
+    QLabel* number = nullptr;
+    std::array<QLineEdit*, kMaxElements> stoich{};
+    QLineEdit* sites = nullptr;
+    QLineEdit* yield = nullptr;
+    QLabel* formula = nullptr;
+  };
+
+  void activate();
+  void changed();
+
+  ProjectModel& project_;
+  UserDialogs& dialogs_;
+  QLineEdit* txtNele_ = nullptr;
+  QLineEdit* txtNsp_ = nullptr;
+  QLineEdit* txt3dif_ = nullptr;
+  QComboBox* comboNexp_ = nullptr;
+  QComboBox* comboSolver_ = nullptr;
+  QComboBox* comboScaler_ = nullptr;
+  QLineEdit* txtModelFile_ = nullptr;
+  std::array<QLineEdit*, kMaxElements> names_{};
+  std::array<QLabel*, kMaxElements> nameLabels_{};
+  std::array<SpeciesWidgets, kMaxSpecies> species_{};
+  QPushButton* cmdok_ = nullptr;
+  QPushButton* cmdNormalize_ = nullptr;
+};

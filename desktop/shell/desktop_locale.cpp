@@ -1,0 +1,16 @@
+#include "shell/desktop_locale.h"
+
+#include <clocale>
+
+SavedSeparators saveUserSeparators() {
+  const QLocale current;
+  return SavedSeparators{current, current.decimalPoint(), current.groupSeparator()};
+}
+
+void forceProgramSeparators() {
+  QLocale::setDefault(QLocale::c());
+  // The C library's own formatting and parsing follow the same rule.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+void restoreSeparators(const SavedSeparators& saved) { QLocale::setDefault(saved.locale); }

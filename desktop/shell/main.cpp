@@ -1,0 +1,28 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "shell/system_opener.h"
+#include "shell/user_dialogs.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+
+  StartupOptions options;
+  options.applicationFolder = QCoreApplication::applicationDirPath();
+  options.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  // The whole command line is one path: opening a file whose path holds blanks passes it in
+  // pieces.
+  options.commandLine = QCoreApplication::arguments().mid(1).join(u' ');
+  options.dataHome = defaultDataHome();
+
+  QtUserDialogs dialogs;
+  DesktopServicesOpener opener;
+  const std::unique_ptr<MainWindow> window = startUp(options, dialogs, opener);
+  QObject::connect(window.get(), &MainWindow::programEnded, &application, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  return application.exec();
+}

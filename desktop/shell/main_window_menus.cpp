@@ -1,0 +1,64 @@
+#include <QAction>
+#include <QDir>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+#include "shell/about_window.h"
+#include "shell/main_window.h"
+#include "shell/system_opener.h"
+#include "shell/widget_names.h"
+
+namespace {
+
+// The page that "Check for updates" opens in the web browser.
+const char* const kProjectPage = "https://talvor.example.org/";
+
+QAction* namedAction(QMenu* menu, const char* name, const char* caption) {
+  QAction* action = menu->addAction(QString::fromLatin1(caption));
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+}  // namespace
+
+void MainWindow::createMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  QAction* load = namedAction(file, "loadingfile", "&Load answerfile");
+  file->addSeparator();
+  QAction* quit = namedAction(file, "quit", "&Exit");
+  file->addSeparator();
+  const std::array<const char*, kRecentFileSlots> designerCaptions{" ", "&", ""};
+  for (int i = 0; i < kRecentFileSlots; ++i) {
+    recentActions_[i] = file->addAction(QString::fromLatin1(designerCaptions[i]));
+    recentActions_[i]->setObjectName(arrayName("mnurecentfile", i));
+    connect(recentActions_[i], &QAction::triggered, this, [this, i] { openRecentFile(i); });
+  }
+  connect(load, &QAction::triggered, this, &MainWindow::loadAnswerFileClicked);
+  connect(quit, &QAction::triggered, this, &MainWindow::exitProgram);
+
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  options->setObjectName(QStringLiteral("mnuOptions"));
+  optionsAction_ = namedAction(options, "Options", "&Enable Adv. Options");
+  optionsAction_->setCheckable(true);
+  ralAction_ = namedAction(options, "RAL", "&Run after load");
+  ralAction_->setCheckable(true);
+  connect(optionsAction_, &QAction::toggled, this, &MainWindow::setAdvancedOptionsShown);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  QAction* update = namedAction(help, "update", "&Check for updates (Website)");
+  QAction* manual = namedAction(help, "manual", "&Manual");
+  manual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  QAction* about = namedAction(help, "about", "&About");
+  connect(update, &QAction::triggered, this, [this] { opener_.open(QUrl(QString::fromLatin1(kProjectPage))); });
+  connect(manual, &QAction::triggered, this, [this] {
+    opener_.open(QUrl::fromLocalFile(applicationFolder_ + QStringLiteral("/manual")));
+  });
+  connect(about, &QAction::triggered, this, [this] {
+    AboutWindow window(this);
+    window.exec();
+  });
+}
