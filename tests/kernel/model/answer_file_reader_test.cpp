@@ -30,18 +30,16 @@ struct FixtureFolder {
   }
 };
 
-struct Run {
+struct AnswerRun {
   RecordingConsole console;
   std::unique_ptr<KernelState> state = std::make_unique<KernelState>();
   ReadResult result = ReadResult::kOk;
 };
 
-std::unique_ptr<Run> readFile(const std::string& name, bool debugEcho = false,
-                              bool automaticMode = false) {
-  auto run = std::make_unique<Run>();
+std::unique_ptr<AnswerRun> readFile(const std::string& name, KernelSettings settings = {}) {
+  auto run = std::make_unique<AnswerRun>();
   run->state->answerFileName = name;
-  run->state->settings.debugEcho = debugEcho;
-  run->state->settings.automaticMode = automaticMode;
+  run->state->settings = settings;
   run->result = readAnswerFile(*run->state, run->console);
   return run;
 }
@@ -151,7 +149,7 @@ TEST(AnswerFileReaderTest, EmptyOrAbsentFileHasNoExperiments) {
 
 TEST(AnswerFileReaderTest, CountZeroStillReadsTheKeywordSections) {
   FixtureFolder folder;
-  const auto run = readFile("ans-no-experiments-with-sections.ans", true);
+  const auto run = readFile("ans-no-experiments-with-sections.ans", {.debugEcho = true});
   ASSERT_EQ(run->result, ReadResult::kOk);
   EXPECT_EQ(run->state->experimentCount, 0);
   EXPECT_EQ(run->state->experiment[1].assoc[1][2], 1.0f);
@@ -261,6 +259,18 @@ TEST(AnswerFileReaderTest, GrstateIsReadBeforeTemperatureFromOneLine) {
   EXPECT_FLOAT_EQ(run->state->experiment[1].legacyTemperature, 300.5f);
 }
 
+TEST(AnswerFileReaderTest, SimulationReadsAbscissasInsteadOfTriples) {
+  FixtureFolder folder;
+  const auto run = readFile("ans-linked-values.ans", {.performSimulation = true});
+  ASSERT_EQ(run->result, ReadResult::kOk);
+  // data-three-per-line.dat read as abscissas: the first number of each of its five lines.
+  const CurveData& curve = run->state->curve[2];
+  ASSERT_EQ(curve.lastPoint, 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(curve.points[i].x, static_cast<float>(i));
+  EXPECT_TRUE(run->console.saw(" Enter simulation parameters for curve #  2"));
+  EXPECT_FALSE(run->console.saw("Read in ground-state globals file"));
+}
+
 TEST(AnswerFileReaderTest, EchoFollowsAutomaticMode) {
   struct Case {
     bool automatic;
@@ -275,7 +285,7 @@ TEST(AnswerFileReaderTest, EchoFollowsAutomaticMode) {
   };
   for (const Case& c : cases) {
     FixtureFolder folder;
-    const auto run = readFile("ans-record-number.ans", false, c.automatic);
+    const auto run = readFile("ans-record-number.ans", {.automaticMode = c.automatic});
     ASSERT_EQ(run->result, ReadResult::kOk);
     EXPECT_EQ(run->state->experiment[1].recordNumber, 12);
     EXPECT_EQ(run->console.lines, c.lines) << "automatic " << c.automatic;
@@ -284,7 +294,7 @@ TEST(AnswerFileReaderTest, EchoFollowsAutomaticMode) {
 
 TEST(AnswerFileReaderTest, DebugEchoShowsWhatWasRead) {
   FixtureFolder folder;
-  const auto run = readFile("ans-keywords-on-one-line.ans", true);
+  const auto run = readFile("ans-keywords-on-one-line.ans", {.debugEcho = true});
   ASSERT_EQ(run->result, ReadResult::kOk);
   for (const char* line :
        {" Data type = TIMEGS", " Mpoint of  1 1 1  =  1", " Mpoint of  1 1 2  =  1",
