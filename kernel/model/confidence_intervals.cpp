@@ -1,0 +1,317 @@
+#include "kernel/model/confidence_intervals.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "kernel/run/console.h"
+#include "kernel/run/fixed_format.h"
+#include "kernel/run/operator_dialogue.h"
+
+namespace talvor {
+namespace {
+
+constexpr float kRefitDamping = 0.01f;
+constexpr float kConfidenceLow = 0.67f;
+constexpr float kConfidenceHigh = 0.9772f;
+constexpr int kDashes = 47;
+constexpr int kValuesPerLine = 5;
+constexpr int kCovarianceField = 12;  // the desktop program reads 12 columns every 13
+// ln Gamma(1/2) = ln sqrt(pi), and ln 2, as the level computation has always used them.
+constexpr float kLnGammaHalf = 0.572365f;
+constexpr float kLn2 = 0.6931472f;
+// The densest grid (n = 1, p = 0.9772) needs under 10^4 steps; the bound only stops a runaway
+// sum that rounding keeps below p.
+constexpr int kMaxIntegrationSteps = 10000000;
+
+const char* const kCountPrompt = "Enter number of fitting parameters to examine: ";
+const char* const kLogicPrompt = "Enter param.logic # and field # of parameter: ";
+const char* const kOkPrompt = "OK? (t/f) ";
+const char* const kBoundsPrompt = "Enter lower, upper bounds, and delta increment:";
+
+// The answer to one question: from the operator, or from the library's caller (logged).
+bool answer(Console& console, const RunRequest& request, const char* prompt, const std::string& given,
+            std::string& text) {
+  if (request.library) {
+    text = given;
+    logAnswer(console, prompt, given);
+    return true;
+  }
+  if (askOperator(console, prompt, text)) return true;
+  console.errorLine(ListLine() << "Input error: no answer to \"" << prompt << "\".");
+  return false;
+}
+
+// A refused answer is asked again at the console; the library has no second answer to give.
+void refuse(Console& console, const RunRequest& request, const std::string& text) {
+  if (request.library)
+    console.errorLine(text);
+  else
+    console.line(text);
+}
+
+// The caller's number as text, whatever the locale of the process that loaded the library.
+std::string decimal(double value) {
+  char buffer[40];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+  return std::string(buffer, result.ptr);
+}
+
+bool readScanCount(Console& console, const RunRequest& request, int& count) {
+  for (;;) {
+    std::string text;
+    if (!answer(console, request, kCountPrompt, std::to_string(request.scanCount), text)) return false;
+    std::string item;
+    int64_t n = 0;
+    if (splitAnswer(text, &item, 1) != 1 || !parseFreeInt(item, n)) {
+      refuse(console, request, ListLine() << "The number of parameters must be a whole number.");
+    } else if (n > kMaxScanParameters) {
+      refuse(console, request, ListLine() << "Too many parameters for current program. ");
+      refuse(console, request, ListLine() << "# of parameters must be less than " << kMaxScanParameters);
+    } else if (n <= 0) {
+      refuse(console, request, ListLine() << "The number of parameters must be at least 1.");
+    } else {
+      count = static_cast<int>(n);
+      return true;
+    }
+    if (request.library) return false;
+  }
+}
+
+bool readLogic(const KernelState& state, Console& console, const RunRequest& request, int i,
+               ConfidenceInterval& interval) {
+  for (;;) {
+    std::string text;
+    const std::string given = std::to_string(request.scanLogic[i]) + " " + std::to_string(request.scanField[i]);
+    if (!answer(console, request, kLogicPrompt, given, text)) return false;
+    std::string items[2];
+    int64_t logic = 0, field = 0;
+    const int count = splitAnswer(text, items, 2);
+    if (count == 0 || !parseFreeInt(items[0], logic) || (count == 2 && !parseFreeInt(items[1], field))) {
+      refuse(console, request, ListLine() << "A logic number and a field number are needed.");
+    } else if (logic < 1 || logic > state.parameters.count) {
+      refuse(console, request,
+             ListLine() << "Logic number " << static_cast<int>(logic) << " is not a fitting parameter (1 to "
+                        << state.parameters.count << ").");
+    } else if (field > kMaxDescriptors) {
+      refuse(console, request,
+             ListLine() << "Field number " << static_cast<int>(field) << " exceeds " << kMaxDescriptors << ".");
+    } else {
+      interval.logic = static_cast<int>(logic);
+      interval.field = field <= 0 ? interval.logic : static_cast<int>(field);
+      return true;
+    }
+    if (request.library) return false;
+  }
+}
+
+bool readBounds(Console& console, const RunRequest& request, int i, ConfidenceInterval& interval) {
+  for (;;) {
+    std::string text;
+    const auto& range = request.scanRange[i];
+    const std::string given = decimal(range[0]) + " " + decimal(range[1]) + " " + decimal(range[2]);
+    if (!answer(console, request, kBoundsPrompt, given, text)) return false;
+    std::string items[3];
+    float value[3] = {};
+    bool readable = splitAnswer(text, items, 3) == 3;
+    for (int k = 0; readable && k < 3; ++k) readable = parseFreeReal(items[k], value[k]);
+    if (!readable) {
+      refuse(console, request, ListLine() << "Three numbers are needed: lower bound, upper bound, increment.");
+    } else if (!(value[2] > 0.0f)) {
+      refuse(console, request, ListLine() << "The delta increment must be greater than 0.");
+    } else {
+      interval.lower = value[0];
+      interval.upper = value[1];
+      interval.step = value[2];
+      return true;
+    }
+    if (request.library) return false;
+  }
+}
+
+// Dialogue for interval i: which parameter, confirmed, and its grid.
+bool readInterval(const KernelState& state, Console& console, const RunRequest& request, int i,
+                  ConfidenceInterval& interval) {
+  console.line(ListLine() << "Enter values for rigorous confidence interval # " << i);
+  console.line("");
+  for (;;) {
+    if (!readLogic(state, console, request, i, interval)) return false;
+    console.line(ListLine() << "This param. logic # corresponds to : ");
+    console.line("");
+    console.line(" " + state.parameters.descriptor[interval.field]);
+    console.line("");
+    std::string text;
+    if (!answer(console, request, kOkPrompt, "t", text)) return false;
+    bool ok = false;
+    if (!parseLogicalAnswer(text, ok)) {
+      console.errorLine(ListLine() << "Input error: the answer \"" << text << "\" to \"" << kOkPrompt
+                                   << "\" is not t or f.");
+      return false;
+    }
+    if (ok) break;
+  }
+  console.line("");
+  console.line(ListLine() << "Recovered value = " << state.parameters.value[interval.logic]);
+  console.line("");
+  return readBounds(console, request, i, interval);
+}
+
+std::string rightAligned(const std::string& text, int width) {
+  return text.size() >= static_cast<size_t>(width) ? text : blanks(width - static_cast<int>(text.size())) + text;
+}
+
+// The most significant digits that fit the covariance file's 12-column fields.
+std::string covarianceNumber(float value) {
+  for (int digits = 7; digits > 1; --digits) {
+    const std::string s = formatG(value, kCovarianceField, digits);
+    if (s.find('*') == std::string::npos) return s;
+  }
+  return formatG(value, kCovarianceField, 1);
+}
+
+void writePoint(const KernelState& state, const FitState& fit, ConfidenceScan& scan) {
+  const ConfidenceInterval& interval = scan.interval[scan.current];
+  // Value in columns 34..48 and chi-square in 49..63, where the desktop program reads them.
+  scan.confidence << ' ' << formatA(state.parameters.descriptor[interval.field], kDescriptorWidth) << "  "
+                  << rightAligned(listReal(state.parameters.value[interval.logic]), 15)
+                  << rightAligned(listReal(fit.chiSquare), 15) << '\n';
+  const int n = state.parameters.count;
+  for (int j = 1; j <= n; ++j) {
+    scan.covariance << covarianceNumber(state.parameters.value[j]);
+    scan.covariance << ((j % kValuesPerLine == 0 || j == n) ? "\n" : " ");
+  }
+}
+
+void startRefit(FitState& fit) {
+  fit.iteration = 1;
+  fit.flamde = kRefitDamping;
+}
+
+}  // namespace
+
+float chiSquareLevel(float confidence, float chiMin, int degreesOfFreedom, Console& console) {
+  if (confidence < 0.5f) {
+    console.line(ListLine() << "Confidence interval must be greater than 0.5.");
+    return 0.0f;
+  }
+  if (!(confidence < 1.0f)) {
+    console.line(ListLine() << "Confidence interval must be less than 1.");
+    return 0.0f;
+  }
+  const int n = degreesOfFreedom < 1 ? 1 : degreesOfFreedom;
+  const float nf = static_cast<float>(n);
+  // ln Gamma(n) = ln (n-1)!, and ln Gamma(n/2): (n/2 - 1)! for even n; for odd n
+  // Gamma(n/2) = sqrt(pi) (1 3 5 ... (n-2)) / 2^((n-1)/2).
+  float lgn = 0.0f;
+  for (int k = 2; k <= n - 1; ++k) lgn += std::log(static_cast<float>(k));
+  float lgh = 0.0f;
+  if (n % 2 == 0) {
+    for (int k = 2; k <= n / 2 - 1; ++k) lgh += std::log(static_cast<float>(k));
+  } else {
+    lgh = kLnGammaHalf;
+    for (int k = 3; k <= n - 2; k += 2) lgh += std::log(static_cast<float>(k));
+    lgh -= static_cast<float>((n - 1) / 2) * kLn2;
+  }
+  // F(n, n) density: Gamma(n) / Gamma(n/2)^2 n^n x^(n/2 - 1) / (n + n x)^n; half its mass lies
+  // below 1, so the integration starts there at 0.5.
+  const float c = lgn - 2.0f * lgh + nf * std::log(nf);
+  const float h = 0.1f / nf + 0.001f;
+  float x = 1.0f;
+  float cumulative = 0.5f;
+  for (int step = 0; step < kMaxIntegrationSteps && !(cumulative > confidence); ++step) {
+    const float xm = x + h / 2.0f;
+    const float density = std::exp(c + (nf / 2.0f - 1.0f) * std::log(xm) - nf * std::log(nf + nf * xm));
+    x += h;
+    cumulative += density * h;
+  }
+  return x * chiMin;
+}
+
+bool RIGINTInput(KernelState& state, FitState& fit, ConfidenceScan& scan, const std::string& confidenceFile,
+                 const std::string& covarianceFile, Console& console, const RunRequest& request) {
+  console.line(ListLine() << "RIGOROUS ERROR ANALYSIS INPUT SECTION...");
+  scan.best = state.parameters.value;
+  scan.confidenceName = confidenceFile;
+  scan.covarianceName = covarianceFile;
+  scan.confidence.close();
+  scan.covariance.close();
+  for (auto [stream, name] : {std::pair{&scan.confidence, &confidenceFile}, std::pair{&scan.covariance, &covarianceFile}}) {
+    errno = 0;
+    stream->open(*name, std::ios::out | std::ios::trunc);
+    if (!*stream) {
+      const int error = errno;
+      console.errorLine(ListLine() << "Error in opening confidence interval result file.");
+      console.errorLine(ListLine() << "Error # = " << error);
+      console.errorLine(" Filename = " + formatA(*name, kAnswerFileNameWidth));
+      scan.confidence.close();
+      return false;
+    }
+  }
+  for (int j = 1; j <= state.parameters.count; ++j)
+    scan.covariance << " column " << formatI(j, 3) << " = " << formatA(state.parameters.descriptor[j], kDescriptorWidth)
+                    << '\n';
+
+  if (!readScanCount(console, request, scan.count)) return false;
+  scan.x67 = chiSquareLevel(kConfidenceLow, fit.chiSquare, fit.degreesOfFreedom, console);
+  scan.x98 = chiSquareLevel(kConfidenceHigh, fit.chiSquare, fit.degreesOfFreedom, console);
+  for (int i = 1; i <= scan.count; ++i)
+    if (!readInterval(state, console, request, i, scan.interval[i])) return false;
+
+  console.line(ListLine() << "RIGOROUS ERROR ANALYSIS IN PROGRESS...");
+  scan.current = 1;
+  const ConfidenceInterval& first = scan.interval[1];
+  state.parameters.value[first.logic] = first.lower;
+  scan.covariance << std::string(kDashes, '-') << '\n';
+  startRefit(fit);
+  fit.heldLogic = first.logic;
+  return true;
+}
+
+ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console) {
+  startRefit(fit);
+  writePoint(state, fit, scan);
+  const ConfidenceInterval& interval = scan.interval[scan.current];
+  const int held = interval.logic;
+  auto& p = state.parameters.value;
+  for (int j = 1; j <= state.parameters.count; ++j)
+    if (j != held) p[j] = scan.best[j];
+
+  const float next = p[held] + interval.step;
+  console.line(ListLine() << "Current value = " << next << "  Target = " << interval.upper << scan.current);
+  if (next < interval.upper) {
+    p[held] = next;
+    return ScanStep::kRefit;
+  }
+
+  scan.confidence << std::string(kDashes, '-') << '\n';
+  scan.covariance << " Confidence interval on parameter = "
+                  << formatA(state.parameters.descriptor[held], kDescriptorWidth) << '\n';
+  p[held] = scan.best[held];
+  ++scan.current;
+  if (scan.current <= scan.count) {
+    const ConfidenceInterval& following = scan.interval[scan.current];
+    p[following.logic] = following.lower;
+    fit.heldLogic = following.logic;
+    return ScanStep::kRefit;
+  }
+
+  fit.heldLogic = 0;
+  console.line(ListLine() << "Confidence interval analysis complete.");
+  console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
+  scan.confidence.close();
+  console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));
+  scan.covariance.close();
+  return ScanStep::kComplete;
+}
+
+void fillLevels(const ConfidenceScan& scan, int experimentCount, double* levels) {
+  if (levels == nullptr) return;
+  const int rows = experimentCount < kLevelRows ? experimentCount : kLevelRows;
+  for (int e = 1; e <= rows; ++e) {
+    levels[e - 1] = scan.x67;
+    levels[kLevelRows + e - 1] = scan.x98;
+  }
+}
+
+}  // namespace talvor

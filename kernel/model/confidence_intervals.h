@@ -1,0 +1,77 @@
+#pragma once
+// Rigorous confidence intervals: each chosen parameter is stepped through a grid of values while
+// all other free parameters are refitted with it held, and the global chi-square reached at
+// every grid value is recorded. The limits at confidence 0.67 and 0.9772 are where the
+// chi-square crosses the levels that the F distribution with (n, n) degrees of freedom gives.
+//
+// The scan alternates with the fit engine: the input section sets up the first grid value, the
+// engine refits, the record step writes the point and sets up the next grid value, and so on
+// until the last interval is complete.
+//
+// Files: the confidence file holds one line per recorded point (descriptor text, value at
+// columns 34..48, chi-square at columns 49..63) and a line of dashes after each interval; the
+// covariance file names the columns of the parameter vector, then holds the whole vector of
+// every recorded point, five numbers per line at columns 1, 14, 27, 40 and 53.
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "kernel/fit/fit_engine.h"
+#include "kernel/model/kernel_data.h"
+#include "kernel/run/run_request.h"
+
+namespace talvor {
+
+class Console;
+
+struct ConfidenceInterval {
+  int logic = 0;   // L: the parameter stepped
+  int field = 0;   // F: the descriptor text that names it in the confidence file
+  float lower = 0.0f;
+  float upper = 0.0f;
+  float step = 0.0f;
+};
+
+struct ConfidenceScan {
+  int count = 0;  // N
+  std::array<ConfidenceInterval, kMaxScanParameters + 1> interval{};
+  ParameterVector best{};  // P*: the best fit that every refit starts from
+  int current = 1;
+  float x67 = 0.0f;  // chi-square level for confidence 0.67
+  float x98 = 0.0f;  // and for 0.9772
+  std::string confidenceName;
+  std::string covarianceName;
+  std::ofstream confidence;
+  std::ofstream covariance;
+};
+
+// Input section, after a completed fit. Copies the best fit, opens both files and writes the
+// covariance file's column lines, runs the dialogue (answered from request.scanCount, scanLogic,
+// scanField and scanRange when request.library && request.mode == 1), computes the two levels
+// from fit.chiSquare and fit.degreesOfFreedom, and sets up the first refit: P(L_1) = lo_1,
+// fit.iteration = 1, fit.flamde = 0.01, fit.heldLogic = L_1. False when the run must stop
+// (messages printed).
+bool RIGINTInput(KernelState& state, FitState& fit, ConfidenceScan& scan, const std::string& confidenceFile,
+                 const std::string& covarianceFile, Console& console, const RunRequest& request);
+
+enum class ScanStep { kRefit, kComplete };
+
+// Record step, after each refit: writes the point (P(L) and fit.chiSquare) to both files,
+// restores the best fit of every other parameter and moves to the next grid value; when an
+// interval is complete, to the first value of the next one (fit.heldLogic follows). After the
+// last interval prints the closing lines, closes the files, clears fit.heldLogic and returns
+// kComplete: the run then ends.
+ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console);
+
+// Chi-square level for confidence p (0.5 <= p < 1): chiMin times the upper point x of the F
+// distribution with (n, n) degrees of freedom, P(F <= x) = p, found by midpoint integration of
+// the density upwards from the median 1. Prints a message and returns 0 for a p outside that
+// range.
+float chiSquareLevel(float confidence, float chiMin, int degreesOfFreedom, Console& console);
+
+// Writes the two levels into rows 1..experimentCount of the library's level array (kLevelRows x 2,
+// column-major): every experiment gets the pair of the global fit.
+void fillLevels(const ConfidenceScan& scan, int experimentCount, double* levels);
+
+}  // namespace talvor
