@@ -58,7 +58,8 @@ void writeGroundState(std::ofstream& out, const GroundState& ground) {
 }  // namespace
 
 bool writeAnswerFile(const KernelState& state, const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
+  // Answer-file names travel as blank-padded 30-character texts; the blanks are no part of it.
+  std::ofstream out(path.substr(0, path.find_last_not_of(' ') + 1), std::ios::trunc);
   if (!out) return false;
   const int count = state.experimentCount;
 

@@ -9,8 +9,8 @@
 
 namespace talvor {
 
-// Writes the answer file in the kernel's layout with the current parameter values; false if it
-// cannot be opened (no message) or a write fails. Per experiment at most 30 parameter lines,
+// Writes the answer file `path` (trailing blanks ignored) in the kernel's layout with the current
+// parameter values; false if it cannot be opened (no message) or a write fails. Per experiment at most 30 parameter lines,
 // skipping slots whose descriptor text is blank; no assoc section and no record numbers; the
 // legacy lists only when some experiment has a non-zero value; the grstate section only when
 // experiment 1 is TIMEGS.

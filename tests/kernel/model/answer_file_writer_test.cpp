@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/model/answer_file_reader.h"
+#include "kernel/run/fixed_format.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -125,7 +126,7 @@ KernelState smallState() {
 
 TEST(AnswerFileWriterTest, WritesTheKernelColumns) {
   TempDir dir;
-  ASSERT_TRUE(writeAnswerFile(smallState(), "t.ans"));
+  ASSERT_TRUE(writeAnswerFile(smallState(), formatA("t.ans", kAnswerFileNameWidth)));
   const std::string expected =
       " Total number of experiments =   1\n"
       " Data type:TIMEGS\n"
