@@ -25,6 +25,10 @@ constexpr float kFloor = 1.0e-32f;
 
 float floored(float v) { return std::fabs(v) < kFloor ? (v > 0.0f ? kFloor : -kFloor) : v; }
 
+// The larger of a and b, where a NaN counts as largest: a NaN in the matrix must spread through
+// the transformations and end in a convergence failure, not vanish from a maximum.
+float largest(float a, float b) { return std::isnan(a) || a > b ? a : b; }
+
 // DIFF. Called as diff(d + x, d) with d a norm of the matrix: zero means that adding x to d
 // leaves d unchanged in 32-bit arithmetic, so x is negligible against the matrix.
 float diff(float x, float y) { return floored(x) - floored(y); }
@@ -77,7 +81,7 @@ void h12(int mode, int lpivot, int l1, int m, float* u, int iue, float& up, floa
   auto uk = [&](int k) -> float& { return u[(k - 1) * iue]; };
   float cl = std::fabs(uk(lpivot));
   if (mode == 1) {
-    for (int k = l1; k <= m; ++k) cl = std::max(std::fabs(uk(k)), cl);
+    for (int k = l1; k <= m; ++k) cl = largest(std::fabs(uk(k)), cl);
     if (cl <= 0.0f) return;
     // Scaled by the largest element so that the sum of squares cannot overflow.
     const float clinv = 1.0f / cl;
@@ -124,7 +128,7 @@ bool qrbd(float* q, float* e, int n, float* v, int ldv, int nrv, float* c, int l
   int sweeps = 0;
   ei(1) = 0.0f;
   float dnorm = 0.0f;
-  for (int j = 1; j <= n; ++j) dnorm = std::max(std::fabs(qi(j)) + std::fabs(ei(j)), dnorm);
+  for (int j = 1; j <= n; ++j) dnorm = largest(std::fabs(qi(j)) + std::fabs(ei(j)), dnorm);
 
   for (int k = n; k >= 1; --k) {
     for (;;) {
