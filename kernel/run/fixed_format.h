@@ -40,6 +40,7 @@ class ListLine {
   ListLine& operator<<(long v) { text_ += listInt(v); return *this; }
   ListLine& operator<<(long long v) { text_ += listInt(v); return *this; }
   operator std::string() const { return text_; }
+  operator std::string_view() const { return text_; }
   const std::string& str() const { return text_; }
 
  private:
@@ -53,7 +54,8 @@ class ListLine {
 bool readFixedReal(std::string_view field, int decimals, float& value);
 bool readFixedInt(std::string_view field, int64_t& value);
 
-// Columns first..last (1-based, inclusive) of a line, blank-padded when the line is shorter.
+// Columns first..last (1-based, inclusive) of a line, cut short where the line ends: the missing
+// characters count as blanks.
 std::string columns(std::string_view line, int first, int last);
 
 // Free-format numbers (list input): a real in integer, decimal or exponent notation, or an

@@ -1,0 +1,365 @@
+#include "kernel/fit/fit_engine.h"
+
+#include <cmath>
+#include <memory>
+
+#include "kernel/fit/bounds.h"
+#include "kernel/fit/svd_solver.h"
+#include "kernel/run/console.h"
+#include "kernel/run/fixed_format.h"
+
+namespace talvor {
+namespace {
+
+constexpr int kLeading = kMaxParameters;  // leading dimension of the matrices handed to the SVD
+constexpr int kMaxRejections = 10;
+constexpr float kFallbackStep = 0.01f;
+
+// Gradient and curvature by logic number, and the scaled, damped system of the solve.
+struct NormalEquations {
+  std::array<float, kMaxParameters + 1> gradient{};
+  std::array<float, kLeading * kLeading> curvature{};  // column-major, (i, j) at (i-1) + (j-1)*61
+  std::array<float, kLeading * kLeading> scaled{};
+  std::array<float, kMaxParameters> rhs{};
+  std::array<float, 3 * kLeading> singular{};
+  ParameterVector delta{};
+
+  float& a(int i, int j) { return curvature[static_cast<size_t>((i - 1) + (j - 1) * kLeading)]; }
+  float& s(int i, int j) { return scaled[static_cast<size_t>((i - 1) + (j - 1) * kLeading)]; }
+};
+
+// Per-experiment work of one evaluation pass.
+struct ExperimentWork {
+  ModelValues model{};
+  ModelValues plus{};
+  ModelValues minus{};
+  std::array<std::array<float, kMaxPoints + 1>, kMaxLocalParameters + 1> derivative{};
+};
+
+class Engine {
+ public:
+  Engine(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console)
+      : state_(state), settings_(state.settings), fit_(fit), evaluator_(evaluator), console_(console) {}
+
+  FitEnd run();
+
+ private:
+  enum class Pass { kDone, kQuit, kFatal };
+
+  Pass evaluationPass(bool& stopRequested);
+  bool evaluate(int e, const ParameterVector& p, ModelValues& out);
+  bool derivatives(int e, int slots, const ExperimentWork& work, ExperimentWork& out);
+  void accumulate(int e, int slots, const ExperimentWork& work);
+  bool solve();
+  bool trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local);
+  bool keyboardStop(bool& quit);
+  int slotDescriptorFixed(int e, int j) const;
+
+  KernelState& state_;
+  const KernelSettings& settings_;
+  FitState& fit_;
+  ExperimentEvaluator& evaluator_;
+  Console& console_;
+  NormalEquations eq_;
+  ExperimentWork work_;
+  int n_ = 0;
+};
+
+bool Engine::evaluate(int e, const ParameterVector& p, ModelValues& out) {
+  ++fit_.evaluations;
+  return evaluator_.evaluate(e, p, out);
+}
+
+int Engine::slotDescriptorFixed(int e, int j) const {
+  const ParameterSlot& slot = state_.experiment[e].slots[j];
+  return state_.parameters.descriptorHasFix(slot.descriptor) ? 1 : 0;
+}
+
+// The operator may interrupt a fit between experiments of an evaluation pass.
+bool Engine::keyboardStop(bool& quit) {
+  quit = false;
+  if (!console_.keyPressed()) return false;
+  console_.readKey();  // the key that interrupted
+  console_.line(ListLine() << "Keyboard interupt detected...");
+  console_.line(ListLine() << "Enter Q to quit program or ");
+  console_.line(ListLine() << "Enter S to stop and save results.");
+  const char key = console_.readKey();
+  if (key == 'Q' || key == 'q') {
+    console_.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");
+    quit = true;
+    return true;
+  }
+  if (key == 'S' || key == 's') {
+    console_.line(ListLine() << "Stopping GLOBAL KERNEL and saving results...");
+    return true;
+  }
+  return false;
+}
+
+bool Engine::derivatives(int e, int slots, const ExperimentWork& work, ExperimentWork& out) {
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  ParameterVector& p = state_.parameters.value;
+  ParameterVector shifted = p;
+  for (int j = 1; j <= slots; ++j) {
+    auto& column = out.derivative[j];
+    const int logic = state_.experiment[e].slots[j].logic;
+    if (slotDescriptorFixed(e, j) != 0 || logic == fit_.heldLogic) {
+      column.fill(0.0f);
+    } else {
+      float h = settings_.derivativeEpsilon * p[logic];
+      if (h == 0.0f) h = kFallbackStep;
+      // The perturbation works on a copy so that the parameter comes back bit for bit.
+      shifted[logic] = p[logic] + h;
+      if (!evaluate(e, shifted, out.plus)) return false;
+      if (settings_.forwardDifference) {
+        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (out.plus[i] - work.model[i]) / h;
+      } else {
+        shifted[logic] = p[logic] - h;
+        if (!evaluate(e, shifted, out.minus)) return false;
+        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+          column[i] = (out.plus[i] - out.minus[i]) / (2.0f * h);
+      }
+      shifted[logic] = p[logic];
+    }
+    if (settings_.debugEcho)
+      for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+        console_.line(ListLine() << "Deriv. of " << i << j << " = " << column[i]);
+  }
+  return true;
+}
+
+void Engine::accumulate(int e, int slots, const ExperimentWork& work) {
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  if (settings_.performTrace) console_.line(ListLine() << "Beginning normal equation setup...");
+  for (int j = 1; j <= slots; ++j) {
+    const int l = state_.experiment[e].slots[j].logic;
+    const auto& dj = work.derivative[j];
+    float g = 0.0f;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      const DataPoint& pt = curve.points[i];
+      if (pt.y > 0.0f) g += pt.w * (pt.y - work.model[i]) * dj[i];
+    }
+    eq_.gradient[l] += g;
+    for (int j2 = 1; j2 <= j; ++j2) {
+      const int l2 = state_.experiment[e].slots[j2].logic;
+      const auto& dj2 = work.derivative[j2];
+      float sum = 0.0f;
+      for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) sum += curve.points[i].w * dj[i] * dj2[i];
+      eq_.a(l, l2) += sum;
+      eq_.a(l2, l) = eq_.a(l, l2);
+    }
+  }
+}
+
+Engine::Pass Engine::evaluationPass(bool& stopRequested) {
+  eq_.gradient.fill(0.0f);
+  eq_.curvature.fill(0.0f);
+  float global = 0.0f;
+  int pointsMinusOne = 0;
+  for (int e = 1; e <= state_.experimentCount; ++e) {
+    const ExperimentRecord& ex = state_.experiment[e];
+    if (!ex.isTimeDomain()) continue;
+    if (!stopRequested) {
+      bool quit = false;
+      if (keyboardStop(quit)) {
+        if (quit) return Pass::kQuit;
+        stopRequested = true;
+      }
+    }
+    const CurveData& curve = state_.curve[ex.timeDomainIndex];
+    if (!evaluate(e, state_.parameters.value, work_.model)) return Pass::kFatal;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+      console_.line(ListLine() << work_.model[i] << i);
+    float chi = 0.0f;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      const float r = curve.points[i].y - work_.model[i];
+      chi += curve.points[i].w * r * r;
+    }
+    global += chi;
+    int slots = 0, fixedSlots = 0;
+    countSlots(state_, e, slots, fixedSlots);
+    const int points = curve.lastPoint - curve.firstPoint + 1;
+    pointsMinusOne += points - 1;
+    chi /= static_cast<float>(localDegreesOfFreedom(points, slots, fixedSlots));
+    fit_.localChiSquare[e] = chi;
+    console_.line(ListLine() << "Local chisquare for curve " << e << " = " << chi);
+    // After S the pass only completes the chi-squares of the values that will be reported.
+    if (stopRequested) continue;
+    if (!derivatives(e, slots, work_, work_)) return Pass::kFatal;
+    accumulate(e, slots, work_);
+  }
+  int nu = pointsMinusOne + state_.parameters.fixedCount() - n_;
+  if (nu <= 0) nu = 1;
+  fit_.degreesOfFreedom = nu;
+  fit_.chiSquare = global / static_cast<float>(nu);
+  console_.line(ListLine() << "Global chisquare iteration # " << fit_.iteration << " = " << fit_.chiSquare);
+  return Pass::kDone;
+}
+
+// Scales the normal equations by their diagonal, adds the damping and solves them by SVD,
+// dropping singular values below the threshold. Fills eq_.delta; false when the decomposition
+// failed.
+bool Engine::solve() {
+  if (settings_.performTrace) console_.line(ListLine() << "Beginning reduced eqn. set-up...");
+  std::array<float, kMaxParameters + 1> root{};
+  for (int i = 1; i <= n_; ++i) root[i] = eq_.a(i, i) > 0.0f ? std::sqrt(eq_.a(i, i)) : 0.0f;
+  for (int i = 1; i <= n_; ++i) {
+    eq_.rhs[i - 1] = eq_.a(i, i) == 0.0f ? 0.0f : eq_.gradient[i] / std::sqrt(eq_.a(i, i));
+    if (settings_.debugEcho) console_.line(ListLine() << "rgrad of " << i << " = " << eq_.rhs[i - 1]);
+  }
+  for (int i = 1; i <= n_; ++i) {
+    for (int j = 1; j <= i; ++j) {
+      float v = 0.0f;
+      if (eq_.a(i, i) > 0.0f && eq_.a(j, j) > 0.0f) {
+        v = eq_.a(i, j) / std::sqrt(eq_.a(i, i) * eq_.a(j, j));
+      } else if (settings_.debugEcho) {
+        console_.line(ListLine() << "zero here." << eq_.a(i, i) << eq_.a(j, j) << i << j);
+      }
+      eq_.s(i, j) = v;
+      eq_.s(j, i) = v;
+    }
+    eq_.s(i, i) = eq_.a(i, i) > 0.0f ? 1.0f + fit_.flamde : 0.0f;
+  }
+  if (settings_.debugEcho)
+    for (int i = 1; i <= n_; ++i)
+      for (int j = 1; j <= n_; ++j) console_.line(ListLine() << "rcurv of " << i << j << " = " << eq_.s(i, j));
+
+  int error = 0;
+  SVDSolver(eq_.scaled.data(), kLeading, n_, n_, eq_.rhs.data(), 1, 1, eq_.singular.data(), error, console_);
+  if (error != 0) {
+    console_.errorLine(ListLine() << "WARNING!!!");
+    console_.errorLine(ListLine() << "Error in subroutine svdrs causing HALT.");
+    return false;
+  }
+  eq_.delta.fill(0.0f);
+  for (int j = 1; j <= n_; ++j) {
+    const float sv = eq_.singular[static_cast<size_t>(j - 1)];
+    // Zero singular values are dropped whatever the threshold says.
+    if (!(sv >= settings_.svdThreshold) || sv <= 0.0f) {
+      console_.line(" SVD:" + formatI(j, 3));
+      continue;
+    }
+    const float coefficient = eq_.rhs[static_cast<size_t>(j - 1)] / sv;
+    for (int i = 1; i <= n_; ++i) eq_.delta[i] += eq_.s(i, j) * coefficient;
+  }
+  for (int i = 1; i <= n_; ++i)
+    if (eq_.a(i, i) != 0.0f) eq_.delta[i] /= root[i];
+  return true;
+}
+
+bool Engine::trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local) {
+  chi = 0.0f;
+  for (int e = 1; e <= state_.experimentCount; ++e) {
+    const ExperimentRecord& ex = state_.experiment[e];
+    if (!ex.isTimeDomain()) continue;
+    const CurveData& curve = state_.curve[ex.timeDomainIndex];
+    if (!evaluate(e, trial, work_.model)) return false;
+    float c = 0.0f;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      const float r = curve.points[i].y - work_.model[i];
+      c += curve.points[i].w * r * r;
+    }
+    chi += c;
+    int slots = 0, fixedSlots = 0;
+    countSlots(state_, e, slots, fixedSlots);
+    local[e] = c / static_cast<float>(localDegreesOfFreedom(curve.lastPoint - curve.firstPoint + 1, slots, fixedSlots));
+  }
+  chi /= static_cast<float>(fit_.degreesOfFreedom);
+  return true;
+}
+
+FitEnd Engine::run() {
+  n_ = state_.parameters.count;
+  fit_.failures = 0;
+
+  // Starting values outside their bounds would make every trial a violation.
+  {
+    int logic = 0;
+    if (firstOutOfBounds(state_, state_.parameters.value, logic)) {
+      console_.errorLine(ListLine() << "Parameter of " << logic << " = " << state_.parameters.value[logic]
+                                    << " is outside its bounds; the fit cannot improve it.");
+      return FitEnd::kNoImprovement;
+    }
+  }
+
+  for (;;) {
+    bool stopRequested = false;
+    const Pass pass = evaluationPass(stopRequested);
+    if (pass == Pass::kQuit) return FitEnd::kQuit;
+    if (pass == Pass::kFatal) return FitEnd::kFatal;
+    if (stopRequested) return FitEnd::kStoppedByUser;
+    const auto acceptedLocal = fit_.localChiSquare;
+
+    for (;;) {  // solve and trial until a step is accepted or the fit ends
+      ParameterVector trial = state_.parameters.value;
+      for (;;) {
+        if (!solve()) return FitEnd::kDecompositionFailed;
+        for (int i = 1; i <= n_; ++i) {
+          trial[i] = state_.parameters.value[i] + eq_.delta[i];
+          if (settings_.debugEcho) console_.line(ListLine() << "C p v try: " << i << trial[i] << eq_.delta[i]);
+        }
+        if (!BOUNDS(state_, trial, fit_.flamde, console_)) break;
+      }
+      if (settings_.debugEcho) console_.line(ListLine() << "Checking for new chisquare...");
+      float trialChi = 0.0f;
+      std::array<float, kMaxExperiments + 1> trialLocal{};
+      if (!trialPass(trial, trialChi, trialLocal)) return FitEnd::kFatal;
+      const float change = trialChi - fit_.chiSquare;
+      if (settings_.printIntermediate) {
+        console_.line(ListLine() << "chisqr change =" << change);
+        console_.line(ListLine() << "new global chisquare =  " << trialChi);
+      }
+      if (change < 0.0f && std::fabs(change) <= settings_.smallestChange) {
+        fit_.localChiSquare = acceptedLocal;
+        return FitEnd::kConverged;
+      }
+      if (change < 0.0f) {
+        state_.parameters.value = trial;
+        if (settings_.printIntermediate)
+          for (int i = 1; i <= n_; ++i) console_.line(ListLine() << "current param. vector =  " << i << trial[i]);
+        ++fit_.iteration;
+        fit_.failures = 0;
+        fit_.flamde /= 10.0f;
+        console_.line("");
+        if (!settings_.automaticMode) console_.line(ListLine() << "flamde = " << fit_.flamde);
+        if (fit_.iteration > settings_.maxIterations) {
+          fit_.chiSquare = trialChi;
+          fit_.localChiSquare = trialLocal;
+          return FitEnd::kIterationLimit;
+        }
+        break;  // next evaluation pass
+      }
+      ++fit_.failures;
+      if (fit_.failures > kMaxRejections) {
+        fit_.localChiSquare = acceptedLocal;
+        return FitEnd::kNoImprovement;
+      }
+      fit_.flamde *= 10.0f;
+      if (!settings_.automaticMode) console_.line(ListLine() << fit_.flamde);
+    }
+  }
+}
+
+}  // namespace
+
+int localDegreesOfFreedom(int points, int slots, int fixedSlots) {
+  const int nu = (points - 1) - (slots - fixedSlots);
+  return nu <= 0 ? 1 : nu;
+}
+
+void countSlots(const KernelState& state, int experiment, int& slots, int& fixedSlots) {
+  const ExperimentRecord& ex = state.experiment[experiment];
+  slots = ex.slotCount();
+  fixedSlots = 0;
+  for (int j = 1; j <= slots; ++j)
+    if (state.parameters.descriptorHasFix(ex.slots[j].descriptor)) ++fixedSlots;
+}
+
+FitEnd Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console) {
+  // The work arrays are large: keep them off the caller's stack (the library runs on the
+  // desktop program's thread). This is the fit's only allocation.
+  auto engine = std::make_unique<Engine>(state, fit, evaluator, console);
+  return engine->run();
+}
+
+}  // namespace talvor

@@ -1,0 +1,62 @@
+#pragma once
+// Global fit: a damped, scaled Gauss-Newton (Marquardt) search over all experiments at once.
+// Parameters shared through a logic number are one fitted quantity; the damped normal equations
+// are solved by singular value decomposition with a threshold, every trial vector is checked
+// against the parameter bounds, and a step is accepted only when the global chi-square falls.
+//
+// The engine sees the model only through ExperimentEvaluator, so it fits a plain function as
+// readily as the equilibrium model.
+
+#include <array>
+
+#include "kernel/model/kernel_data.h"
+
+namespace talvor {
+
+class Console;
+
+using ParameterVector = std::array<float, kMaxParameters + 1>;
+using ModelValues = std::array<float, kMaxPoints + 1>;
+
+// Computes the model of one experiment at a parameter vector.
+class ExperimentEvaluator {
+ public:
+  virtual ~ExperimentEvaluator() = default;
+  // Fills model(1..N) for experiment `experiment` at `p`. Returns false when the run must stop
+  // (the evaluator has printed why).
+  virtual bool evaluate(int experiment, const ParameterVector& p, ModelValues& model) = 0;
+};
+
+enum class FitEnd {
+  kConverged,
+  kIterationLimit,
+  kNoImprovement,        // more than ten rejected trials in a row
+  kDecompositionFailed,
+  kStoppedByUser,        // keyboard S: results are saved
+  kQuit,                 // keyboard Q: the run ends without results
+  kFatal,                // the evaluator asked the run to stop
+};
+
+struct FitState {
+  int iteration = 1;
+  float flamde = 0.0f;
+  int failures = 0;
+  float chiSquare = 0.0f;  // global chi-square of the current parameter values
+  std::array<float, kMaxExperiments + 1> localChiSquare{};
+  int degreesOfFreedom = 1;
+  int heldLogic = 0;  // logic number held by a confidence scan: no derivative, no change
+  int evaluations = 0;  // model evaluations of this fit, for benchmarks
+};
+
+// Runs evaluation passes and trial steps from the values in state.parameters until an end
+// condition. Afterwards state.parameters holds the last accepted values and `fit` the
+// chi-squares of exactly those values.
+FitEnd Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console);
+
+// Degrees of freedom of one experiment: points - 1 - free slots, at least 1.
+int localDegreesOfFreedom(int points, int slots, int fixedSlots);
+
+// Free and fixed slots of an experiment, from the descriptor texts.
+void countSlots(const KernelState& state, int experiment, int& slots, int& fixedSlots);
+
+}  // namespace talvor

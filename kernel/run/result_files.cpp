@@ -1,0 +1,170 @@
+#include "kernel/run/result_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "kernel/model/answer_file_writer.h"
+#include "kernel/model/equilibrium_model.h"
+#include "kernel/run/console.h"
+#include "kernel/run/fixed_format.h"
+
+namespace talvor {
+namespace {
+
+void put(std::ofstream& out, const std::string& line) { out << line << '\n'; }
+
+std::string dateText(const DateTime& t) {
+  return t.date.substr(6, 2) + "/" + t.date.substr(4, 2) + "/" + t.date.substr(0, 4);
+}
+
+std::string timeText(const DateTime& t) {
+  return t.time.substr(0, 2) + ":" + t.time.substr(2, 2) + ":" + t.time.substr(4, 2) + t.time.substr(6, 2);
+}
+
+bool openFailed(Console& console, const char* first) {
+  const int error = errno;
+  console.errorLine(ListLine() << first);
+  console.errorLine(ListLine() << "Error = " << error);
+  console.pause();
+  return false;
+}
+
+// Point numbers span the widest experiment: every experiment gets R lines in the curve file.
+void pointRange(const KernelState& state, int& first, int& last) {
+  first = kMaxPoints + 1;
+  last = 0;
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    const ExperimentRecord& ex = state.experiment[e];
+    if (!ex.isTimeDomain()) continue;
+    const CurveData& c = state.curve[ex.timeDomainIndex];
+    first = std::min(first, c.firstPoint);
+    last = std::max(last, c.lastPoint);
+  }
+  if (last < first) first = last + 1;
+}
+
+std::string channelLine(int i, float y, float f, float scaledResidual, float x) {
+  return blanks(6) + formatI(i, 4) + blanks(3) + formatE(y, 12, 6) + blanks(2) + formatE(f, 12, 6) + blanks(4) +
+         formatE(scaledResidual, 12, 6) + blanks(2) + formatE(x, 10, 6);
+}
+
+void writeResultFile(std::ofstream& res, const KernelState& state, const FitState& fit, const RunTimes& times) {
+  const ParameterTable& table = state.parameters;
+  put(res, " Number of iterations = " + formatI(fit.iteration, 4));
+  put(res, ListLine() << "Final chisquare = " << fit.chiSquare);
+  put(res, " Answer file = " + formatA(state.answerFileName, kAnswerFileNameWidth));
+  put(res, " Analysis begun on:" + dateText(times.begin));
+  put(res, " At time: " + timeText(times.begin));
+  put(res, " Analysis completed on:" + dateText(times.end));
+  put(res, " At time: " + timeText(times.end));
+  put(res, ListLine() << "Total degrees of freedom = " << fit.degreesOfFreedom);
+  put(res, ListLine() << "Total number of fitting parameters = " << table.count);
+  put(res, ListLine() << "Total number of fixed parameters = " << table.fixedCount());
+  put(res, ListLine() << "Final fitting parameters are: ");
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    const ExperimentRecord& ex = state.experiment[e];
+    put(res, ListLine() << "Experiment # " << e << " results: ");
+    put(res, ListLine() << "Local chisquare = " << fit.localChiSquare[e]);
+    float sas = 0.0f;
+    for (int j = 1; j <= kMaxLocalParameters; ++j) {
+      const ParameterSlot& slot = ex.slots[j];
+      if (slot.logic == 0) continue;
+      const std::string& text = table.descriptor[slot.descriptor];
+      if (text.find_first_not_of(' ') == std::string::npos) continue;
+      put(res, " " + formatA(text, kDescriptorWidth) + blanks(5) + "=  " + formatG(table.value[slot.logic], 14, 7));
+      if (text.find("sas") != std::string::npos) sas += table.value[slot.logic];
+    }
+    if (!ex.isTimeDomain()) put(res, ListLine() << "Dependent sas = " << 1.0f - sas);
+  }
+  if (!state.settings.intensityWeighting) put(res, ListLine() << "sas represent fractional intensities.");
+}
+
+}  // namespace
+
+DateTime now() {
+  const auto clock = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(clock);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char date[16], time[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::snprintf(time, sizeof time, "%02d%02d%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis));
+  return DateTime{date, time};
+}
+
+std::string DerivedFileName(const std::string& answerFileName, const std::string& extension, Console& console) {
+  const std::string name = formatA(answerFileName, kAnswerFileNameWidth);
+  const size_t point = name.find('.');
+  if (point != std::string::npos) return name.substr(0, point + 1) + extension;
+  console.line(ListLine() << "No extension given in the filename.");
+  const size_t blank = name.find(' ');
+  return name.substr(0, blank) + "." + extension;
+}
+
+bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times, Console& console) {
+  int first = 1, last = 0;
+  pointRange(state, first, last);
+  const int channels = last - first + 1;
+
+  std::ofstream tmp(DerivedFileName(state.answerFileName, "tmp", console), std::ios::binary | std::ios::trunc);
+  if (!tmp) return openFailed(console, "Error in opening *.tmp file.");
+  put(tmp, " Number of iterations = " + formatI(fit.iteration, 4));
+  put(tmp, " " + formatA(state.answerFileName, kAnswerFileNameWidth) + "  Number of channels per exp. = " +
+               formatI(channels, 5));
+  if (state.experimentCount > 0 && state.experiment[state.experimentCount].isTimeDomain()) {
+    put(tmp, ListLine() << std::string(63, '*'));
+    put(tmp, ListLine() << "channel #      exp. data   fit      residuals          lamp");
+    put(tmp, ListLine() << std::string(63, '*'));
+  }
+
+  {
+    std::ofstream res(DerivedFileName(state.answerFileName, "res", console), std::ios::binary | std::ios::trunc);
+    if (!res) return openFailed(console, "Error in opening result file in auto-mode.");
+    writeResultFile(res, state, fit, times);
+  }
+  // A rewrite that cannot be opened is skipped without a message; the results stand.
+  writeAnswerFile(state, state.answerFileName);
+
+  std::ofstream dis(DerivedFileName(state.answerFileName, "dis", console), std::ios::binary | std::ios::trunc);
+  EvaluationResult evaluation;
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    const ExperimentRecord& ex = state.experiment[e];
+    put(dis, " Experiment # = " + formatI(e, 3));
+    console.line(ListLine() << "Saving graphics file # " << e);
+    evaluation.model.fill(0.0f);
+    if (ex.isEquilibrium() && !EvaluateExperiment(state, e, state.parameters.value, evaluation, console)) return false;
+    put(tmp, " " + std::string("          --------------Experiment ") + formatI(e, 3) + " ------------");
+    if (!ex.isTimeDomain()) continue;
+    const CurveData& curve = state.curve[ex.timeDomainIndex];
+    for (int i = first; i <= last; ++i) {
+      if (i < curve.firstPoint || i > curve.lastPoint) {
+        put(tmp, channelLine(0, 0.0f, 0.0f, 0.0f, 0.0f));
+        continue;
+      }
+      const DataPoint& pt = curve.points[i];
+      const float f = evaluation.model[i];
+      const float residual = pt.y <= 0.0f ? 0.0f : pt.y - f;
+      put(tmp, formatE(pt.x, 10, 4) + blanks(3) + formatE(pt.y, 12, 6) + blanks(2) + formatE(f, 12, 6) + blanks(4) +
+                   formatF(residual, 12, 6) + blanks(2) + formatF(pt.x, 12, 6));
+    }
+  }
+  tmp.flush();
+  if (!tmp) {
+    const int error = errno;
+    console.errorLine(ListLine() << "Error on writing out graphics file. ");
+    console.errorLine(ListLine() << "Error #= " << error);
+    console.errorLine(ListLine() << "Probably out of disk space.");
+    console.pause();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace talvor

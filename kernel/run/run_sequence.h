@@ -1,0 +1,27 @@
+#pragma once
+// The run common to the console program and the library: settings, the list of answer files,
+// and for each answer file reading, fitting or simulating, reporting, writing results and the
+// optional confidence scan.
+
+#include <array>
+#include <string>
+
+#include "kernel/run/run_request.h"
+
+namespace talvor {
+
+class Console;
+
+constexpr int kMaxAnswerFiles = 25;
+
+// Ordered answer-file names, each the first 30 characters of a batch.glb line (or t.ans).
+struct AnswerFileList {
+  std::array<std::string, kMaxAnswerFiles + 1> names;
+  int count = 0;
+};
+
+// Runs the whole sequence in the current directory. Every end the kernel chooses, normal or
+// fatal, returns here; nothing exits the process.
+void RunSequence(Console& console, const RunRequest& request);
+
+}  // namespace talvor
