@@ -1,0 +1,235 @@
+#include "kernel/run/run_sequence.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "kernel/fit/fit_engine.h"
+#include "kernel/model/answer_file_reader.h"
+#include "kernel/model/confidence_intervals.h"
+#include "kernel/run/console.h"
+#include "kernel/run/fixed_format.h"
+#include "kernel/run/kernel_settings.h"
+#include "kernel/run/model_evaluator.h"
+#include "kernel/run/result_files.h"
+#include "kernel/run/simulation.h"
+
+namespace talvor {
+namespace {
+
+std::string trimRight(const std::string& s) {
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+// A batch line is one plain file name: control characters other than tabs make it unreadable.
+bool plainLine(const std::string& line) {
+  for (unsigned char c : line)
+    if (c < 0x20 && c != '\t') return false;
+  return true;
+}
+
+enum class ListResult { kOk, kEnd };
+
+ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho) {
+  const char* batchName = "batch.glb";
+  if (!std::filesystem::exists(batchName)) std::ofstream(batchName).close();
+  std::ifstream batch(batchName, std::ios::binary);
+  if (!batch) {
+    console.errorLine(ListLine() << "Error in opening BATCH.GLB file.");
+    console.errorLine(ListLine() << "Make sure that file exists in current directory.");
+    console.errorLine(ListLine() << "Error = " << errno);
+    console.pause();
+    return ListResult::kEnd;
+  }
+  report.open("batch.rpt", std::ios::binary | std::ios::trunc);
+  if (!report) {
+    console.errorLine(ListLine() << "Error in opening BATCH.RPT file.");
+    console.errorLine(ListLine() << "Error = " << errno);
+    console.pause();
+    return ListResult::kEnd;
+  }
+  std::string line;
+  while (std::getline(batch, line)) {
+    stripCarriageReturn(line);
+    if (!plainLine(line)) {
+      console.errorLine(ListLine() << "Error in reading BATCH.GLB file.");
+      console.errorLine(ListLine() << "Should have only one simple ASCII filename per line.");
+      console.pause();
+      return ListResult::kEnd;
+    }
+    if (list.count == kMaxAnswerFiles) {
+      console.errorLine(ListLine() << "Too many answer files in BATCH.GLB file: at most " << kMaxAnswerFiles
+                                   << " names are allowed.");
+      console.errorLine(ListLine() << "BATCH mode terminating.");
+      return ListResult::kEnd;
+    }
+    list.names[++list.count] = formatA(line, kAnswerFileNameWidth);
+  }
+  if (list.count == 0) {
+    console.errorLine(ListLine() << "Program running in BATCH mode but no filenames specified in BATCH.GLB file.");
+    console.errorLine(ListLine() << "BATCH mode terminating.");
+    return ListResult::kEnd;
+  }
+  if (debugEcho) console.line(ListLine() << "Total number of batch files = " << list.count);
+  return ListResult::kOk;
+}
+
+// Step 3.3 checks after the answer file is read; false when the run ends.
+bool checkExperiments(const KernelState& state, ReadResult read, Console& console) {
+  if (state.otherCount > kMaxOtherExperiments) {
+    console.errorLine(ListLine() << "Fatal error: Number of frequency domain experiments = " << state.otherCount
+                                 << " exceeds maximum of " << kMaxOtherExperiments);
+    return false;
+  }
+  if (state.timeDomainCount > kMaxTimeDomainExperiments) {
+    console.errorLine(ListLine() << "Fatal error: Number of time domain experiments = " << state.timeDomainCount
+                                 << " exceeds maximum of " << kMaxTimeDomainExperiments);
+    return false;
+  }
+  bool ok = read == ReadResult::kOk;
+  // Only equilibrium experiments have a model; other time-domain types would be fitted to zeros.
+  for (int e = 1; ok && e <= state.experimentCount; ++e) {
+    const ExperimentRecord& ex = state.experiment[e];
+    if (ex.isTimeDomain() && !ex.isEquilibrium()) {
+      console.errorLine(ListLine() << "Experiment # " << e << " has data type " << ex.dataType
+                                   << ": only TIMEGS experiments can be evaluated.");
+      ok = false;
+    }
+  }
+  if (!ok) {
+    console.errorLine(ListLine() << "Fatal error reading answer file...");
+    console.pause();
+  }
+  return ok;
+}
+
+void completionReport(const KernelState& state, const FitState& fit, Console& console) {
+  const std::string stars46(46, '*');
+  console.line(ListLine() << stars46);
+  console.line("");
+  console.line(ListLine() << "ANALYSIS COMPLETE: ");
+  console.line("");
+  console.line(ListLine() << stars46);
+  console.line("");
+  console.line(ListLine() << "Final chisquare = " << fit.chiSquare);
+  console.line("");
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    console.line("");
+    console.line(ListLine() << "Experiment # = " << e);
+    console.line(ListLine() << "Local chisquare = " << fit.localChiSquare[e]);
+    console.line(ListLine() << "Local fitting parameters for this experiment are:");
+    console.line("");
+    const ExperimentRecord& ex = state.experiment[e];
+    for (int j = 1; j <= kMaxLocalParameters && ex.slots[j].logic != 0; ++j) {
+      const ParameterSlot& slot = ex.slots[j];
+      console.line(" " + formatA(state.parameters.descriptor[slot.descriptor], kDescriptorWidth) + blanks(5) + "=  " +
+                   formatG(state.parameters.value[slot.logic], 14, 7));
+    }
+  }
+  console.line("");
+  console.line(ListLine() << std::string(44, '*'));
+  console.line("");
+  console.line("");
+  console.line(ListLine() << "Saving results in answer file");
+}
+
+// Asks whether to scan for confidence intervals; t/T yes, f/F or blank no, anything else again.
+bool askConfidence(const KernelState& state, Console& console, const RunRequest& request) {
+  if (request.library) return request.mode == 1;
+  if (state.settings.automaticMode) return false;
+  for (;;) {
+    console.line(ListLine() << "Perform confidence interval analysis (t/f)?  (f to quit shell)");
+    std::string answer;
+    if (!console.readLine(answer)) return false;
+    const char c = answer.empty() ? ' ' : answer[0];
+    if (c == 't' || c == 'T') return true;
+    if (c == 'f' || c == 'F' || c == ' ') return false;
+  }
+}
+
+enum class FileEnd { kNext, kStop };
+
+// Everything done for one answer file, from reading to the batch report line.
+FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& console, const RunRequest& request) {
+  const KernelSettings& settings = state.settings;
+  FitState fit;
+  fit.flamde = settings.initialFlamde;
+  if (settings.performTrace) {
+    console.line(ListLine() << "Reading in answer file:");
+    console.line(" " + formatA(state.answerFileName, kAnswerFileNameWidth));
+  }
+  const ReadResult read = readAnswerFile(state, console);
+  if (read == ReadResult::kStopped) return FileEnd::kStop;
+  if (!checkExperiments(state, read, console)) return FileEnd::kStop;
+
+  if (settings.automaticMode) {
+    console.line(ListLine() << "Entering global KERNEL...");
+    console.line(ListLine() << "Please wait for analysis to complete...");
+  } else {
+    console.line(ListLine() << "        GLOBAL ANALYSIS PROCEEDING...   ");
+  }
+  RunTimes times;
+  times.begin = now();
+
+  if (settings.performSimulation) {
+    SimulationNoise noise;
+    Simulate(state, noise, console, request);
+    return FileEnd::kStop;
+  }
+
+  EquilibriumEvaluator evaluator(state, console);
+  auto scan = std::make_unique<ConfidenceScan>();
+  bool confidenceRequested = false;
+  for (;;) {
+    const FitEnd end = Fit(state, fit, evaluator, console);
+    if (end == FitEnd::kQuit || end == FitEnd::kFatal) return FileEnd::kStop;
+    if (confidenceRequested) {
+      if (RIGINTRecord(state, fit, *scan, console) == ScanStep::kComplete) return FileEnd::kStop;
+      continue;
+    }
+    times.end = now();
+    if (!settings.automaticMode) completionReport(state, fit, console);
+    if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
+    if (!askConfidence(state, console, request)) break;
+    const std::string con = DerivedFileName(state.answerFileName, "con", console);
+    const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
+    if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return FileEnd::kStop;
+    if (request.levels != nullptr) fillLevels(*scan, state.experimentCount, request.levels);
+    confidenceRequested = true;
+  }
+
+  console.line(ListLine() << "Batch run # " << k << " completed.");
+  if (settings.automaticMode && report.is_open())
+    report << " Global chisquare answer file: " << formatA(state.answerFileName, kAnswerFileNameWidth) << " = "
+           << formatE(fit.chiSquare, 11, 5) << "\n";
+  return FileEnd::kNext;
+}
+
+}  // namespace
+
+void RunSequence(Console& console, const RunRequest& request) {
+  auto state = std::make_unique<KernelState>();
+  if (!readSettings("global.tbl", state->settings, console)) return;
+  KernelSettings& settings = state->settings;
+  if (settings.performSimulation) settings.automaticMode = false;
+
+  AnswerFileList list;
+  std::ofstream report;
+  if (settings.automaticMode && !request.library) {
+    if (buildBatchList(list, report, console, settings.debugEcho) == ListResult::kEnd) return;
+  } else {
+    // The library always analyses t.ans, so the desktop program's quiet mode is not a batch.
+    console.line(ListLine() << "Answer file to be used: t.ans");
+    list.names[1] = formatA("t.ans", kAnswerFileNameWidth);
+    list.count = 1;
+  }
+
+  for (int k = 1; k <= list.count; ++k) {
+    state->answerFileName = trimRight(list.names[k]);
+    if (runAnswerFile(*state, k, report, console, request) == FileEnd::kStop) return;
+  }
+  console.line(ListLine() << "Return from global KERNEL. You can close this window now");
+}
+
+}  // namespace talvor
