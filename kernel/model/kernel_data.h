@@ -147,6 +147,9 @@ struct KernelState {
 
   ModelDefinition model;
   ModelFileStamp modelStamp;
+
+  // Last in-range `ptwo` value seen by BOUNDS; kept for the whole run, answer files included.
+  float boundsP2 = 0.0f;
 };
 
 }  // namespace talvor
