@@ -304,7 +304,8 @@ void SVDSolver(float* a, int lda, int mm, int nn, float* b, int ldb, int nb, flo
 
     // W = Q(1)...Q(n-2), built from the right end in the first n rows of A.
     for (int i = n; i >= 1; --i) {
-      if (i <= std::min(m, n - 2)) h12(2, i + 1, i + 2, n, &aij(i, 1), lda, up[i - 1], &aij(1, i + 1), 1, lda, n - i);
+      if (i <= std::min(m, n - 2))
+        h12(2, i + 1, i + 2, n, &aij(i, 1), lda, up[i - 1], &aij(1, i + 1), 1, lda, n - i);
       for (int j = 1; j <= n; ++j) aij(i, j) = 0.0f;
       aij(i, i) = 1.0f;
     }
