@@ -25,7 +25,9 @@ constexpr float kP4LowConstant = 0.388889f;
 constexpr float kP4HighLinear = 0.416667f;
 constexpr float kP4HighConstant = 0.583333f;
 
-bool contains(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view key) {
+  return text.find(key) != std::string_view::npos;
+}
 
 std::string_view descriptorText(const KernelState& state, int d) {
   static const std::string kBlank(kDescriptorWidth, ' ');
