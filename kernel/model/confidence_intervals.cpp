@@ -161,11 +161,13 @@ std::string rightAligned(const std::string& text, int width) {
   return text.size() >= static_cast<size_t>(width) ? text : blanks(width - static_cast<int>(text.size())) + text;
 }
 
-// The most significant digits that fit the covariance file's 12-column fields.
+// The most significant digits that fit the covariance file's 12-column fields with the leading
+// zero kept (.125 is a number to few readers).
 std::string covarianceNumber(float value) {
   for (int digits = 7; digits > 1; --digits) {
     const std::string s = formatG(value, kCovarianceField, digits);
-    if (s.find('*') == std::string::npos) return s;
+    const size_t first = s.find_first_not_of(" -");
+    if (s.find('*') == std::string::npos && (first == std::string::npos || s[first] != '.')) return s;
   }
   return formatG(value, kCovarianceField, 1);
 }
