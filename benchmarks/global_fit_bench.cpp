@@ -1,0 +1,43 @@
+// Wall time and model evaluations of a full global fit of the sixteen-experiment project.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "benchmark_project.h"
+#include "kernel/fit/fit_engine.h"
+#include "kernel/model/answer_file_reader.h"
+#include "kernel/run/kernel_settings.h"
+#include "kernel/run/model_evaluator.h"
+#include "support/recording_console.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void BM_GlobalFitSixteenExperiments(benchmark::State& bench) {
+  talvor::testing::TempDir dir;
+  talvor::bench::writeBenchmarkProject(dir.path());
+  std::filesystem::copy_file(std::filesystem::path(TALVOR_SOURCE_DIR) / "examples/settings/nosim.tbl", dir.path() / "global.tbl");
+  double evaluations = 0, iterations = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = std::make_unique<talvor::KernelState>();
+    talvor::testing::RecordingConsole console;
+    talvor::readSettings("global.tbl", state->settings, console);
+    talvor::readAnswerFile(*state, console);
+    talvor::FitState fit;
+    fit.flamde = state->settings.initialFlamde;
+    talvor::EquilibriumEvaluator evaluator(*state, console);
+    bench.ResumeTiming();
+    talvor::Fit(*state, fit, evaluator, console);
+    evaluations = fit.evaluations;
+    iterations = fit.iteration;
+  }
+  bench.counters["model_evaluations"] = evaluations;
+  bench.counters["iterations"] = iterations;
+}
+BENCHMARK(BM_GlobalFitSixteenExperiments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
