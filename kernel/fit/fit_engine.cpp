@@ -48,11 +48,12 @@ class Engine {
 
   Pass evaluationPass(bool& stopRequested);
   bool evaluate(int e, const ParameterVector& p, ModelValues& out);
-  bool derivatives(int e, int slots, const ExperimentWork& work, ExperimentWork& out);
-  void accumulate(int e, int slots, const ExperimentWork& work);
+  bool derivatives(int e, int slots);
+  void accumulate(int e, int slots);
   bool solve();
   bool trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local);
   bool keyboardStop(bool& quit);
+  float localChiSquare(int e, const ModelValues& model, float& sum) const;
   int slotDescriptorFixed(int e, int j) const;
 
   KernelState& state_;
@@ -96,7 +97,8 @@ bool Engine::keyboardStop(bool& quit) {
   return false;
 }
 
-bool Engine::derivatives(int e, int slots, const ExperimentWork& work, ExperimentWork& out) {
+bool Engine::derivatives(int e, int slots) {
+  ExperimentWork& out = work_;
   const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
   ParameterVector& p = state_.parameters.value;
   ParameterVector shifted = p;
@@ -112,7 +114,7 @@ bool Engine::derivatives(int e, int slots, const ExperimentWork& work, Experimen
       shifted[logic] = p[logic] + h;
       if (!evaluate(e, shifted, out.plus)) return false;
       if (settings_.forwardDifference) {
-        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (out.plus[i] - work.model[i]) / h;
+        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (out.plus[i] - out.model[i]) / h;
       } else {
         shifted[logic] = p[logic] - h;
         if (!evaluate(e, shifted, out.minus)) return false;
@@ -128,7 +130,8 @@ bool Engine::derivatives(int e, int slots, const ExperimentWork& work, Experimen
   return true;
 }
 
-void Engine::accumulate(int e, int slots, const ExperimentWork& work) {
+void Engine::accumulate(int e, int slots) {
+  const ExperimentWork& work = work_;
   const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
   if (settings_.performTrace) console_.line(ListLine() << "Beginning normal equation setup...");
   for (int j = 1; j <= slots; ++j) {
@@ -170,23 +173,17 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
     if (!evaluate(e, state_.parameters.value, work_.model)) return Pass::kFatal;
     for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
       console_.line(ListLine() << work_.model[i] << i);
-    float chi = 0.0f;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
-      const float r = curve.points[i].y - work_.model[i];
-      chi += curve.points[i].w * r * r;
-    }
-    global += chi;
-    int slots = 0, fixedSlots = 0;
-    countSlots(state_, e, slots, fixedSlots);
-    const int points = curve.lastPoint - curve.firstPoint + 1;
-    pointsMinusOne += points - 1;
-    chi /= static_cast<float>(localDegreesOfFreedom(points, slots, fixedSlots));
+    float sum = 0.0f;
+    const float chi = localChiSquare(e, work_.model, sum);
+    global += sum;
+    pointsMinusOne += curve.lastPoint - curve.firstPoint;
     fit_.localChiSquare[e] = chi;
     console_.line(ListLine() << "Local chisquare for curve " << e << " = " << chi);
     // After S the pass only completes the chi-squares of the values that will be reported.
     if (stopRequested) continue;
-    if (!derivatives(e, slots, work_, work_)) return Pass::kFatal;
-    accumulate(e, slots, work_);
+    const int slots = ex.slotCount();
+    if (!derivatives(e, slots)) return Pass::kFatal;
+    accumulate(e, slots);
   }
   int nu = pointsMinusOne + state_.parameters.fixedCount() - n_;
   if (nu <= 0) nu = 1;
@@ -247,22 +244,29 @@ bool Engine::solve() {
   return true;
 }
 
+// Weighted sum of squared residuals of experiment e (into `sum`) and its value per local degree
+// of freedom (returned).
+float Engine::localChiSquare(int e, const ModelValues& model, float& sum) const {
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  sum = 0.0f;
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+    const float r = curve.points[i].y - model[i];
+    sum += curve.points[i].w * r * r;
+  }
+  int slots = 0, fixedSlots = 0;
+  countSlots(state_, e, slots, fixedSlots);
+  return sum / static_cast<float>(localDegreesOfFreedom(curve.lastPoint - curve.firstPoint + 1, slots, fixedSlots));
+}
+
 bool Engine::trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local) {
   chi = 0.0f;
   for (int e = 1; e <= state_.experimentCount; ++e) {
     const ExperimentRecord& ex = state_.experiment[e];
     if (!ex.isTimeDomain()) continue;
-    const CurveData& curve = state_.curve[ex.timeDomainIndex];
     if (!evaluate(e, trial, work_.model)) return false;
-    float c = 0.0f;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
-      const float r = curve.points[i].y - work_.model[i];
-      c += curve.points[i].w * r * r;
-    }
-    chi += c;
-    int slots = 0, fixedSlots = 0;
-    countSlots(state_, e, slots, fixedSlots);
-    local[e] = c / static_cast<float>(localDegreesOfFreedom(curve.lastPoint - curve.firstPoint + 1, slots, fixedSlots));
+    float sum = 0.0f;
+    local[e] = localChiSquare(e, work_.model, sum);
+    chi += sum;
   }
   chi /= static_cast<float>(fit_.degreesOfFreedom);
   return true;
