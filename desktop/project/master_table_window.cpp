@@ -104,8 +104,15 @@ void MasterTableWindow::refresh() {
 CellRange MasterTableWindow::selectedRange() const {
   const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
   if (!ranges.isEmpty()) {
-    const QTableWidgetSelectionRange& range = ranges.front();
-    return CellRange{range.topRow() + 1, range.leftColumn() + 1, range.bottomRow() + 1, range.rightColumn() + 1};
+    CellRange bounds{ranges.front().topRow() + 1, ranges.front().leftColumn() + 1, ranges.front().bottomRow() + 1,
+                     ranges.front().rightColumn() + 1};
+    for (const QTableWidgetSelectionRange& range : ranges) {
+      bounds.top = std::min(bounds.top, range.topRow() + 1);
+      bounds.left = std::min(bounds.left, range.leftColumn() + 1);
+      bounds.bottom = std::max(bounds.bottom, range.bottomRow() + 1);
+      bounds.right = std::max(bounds.right, range.rightColumn() + 1);
+    }
+    return bounds;
   }
   const int row = grid_->currentRow() + 1;
   const int col = grid_->currentColumn() + 1;

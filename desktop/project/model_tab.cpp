@@ -119,6 +119,7 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
     grid->addWidget(w.yield, i + 1, 5);
     grid->addWidget(w.formula, i + 1, 6);
   }
+  grid->setColumnStretch(7, 1);
   auto* speciesBox = new QGroupBox(QStringLiteral("Stoichiometry of the species"));
   speciesBox->setLayout(grid);
 

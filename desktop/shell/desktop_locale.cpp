@@ -8,7 +8,10 @@ SavedSeparators saveUserSeparators() {
 }
 
 void forceProgramSeparators() {
-  QLocale::setDefault(QLocale::c());
+  // The C locale omits the thousands separator by default; the program's rule includes it.
+  QLocale numbers = QLocale::c();
+  numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+  QLocale::setDefault(numbers);
   // The C library's own formatting and parsing follow the same rule.
   std::setlocale(LC_NUMERIC, "C");
 }

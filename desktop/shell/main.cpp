@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
 
   QtUserDialogs dialogs;
   DesktopServicesOpener opener;
+  options.windowCreated = [&application](MainWindow& window) {
+    QObject::connect(&window, &MainWindow::programEnded, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+  };
   const std::unique_ptr<MainWindow> window = startUp(options, dialogs, opener);
-  QObject::connect(window.get(), &MainWindow::programEnded, &application, &QCoreApplication::quit,
-                   Qt::QueuedConnection);
   return application.exec();
 }

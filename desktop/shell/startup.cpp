@@ -36,7 +36,7 @@ void registerFileType(const StartupOptions& options) {
   if (options.dataHome.isEmpty()) return;
   const AnswerFileType type =
       answerFileType(toPath(options.dataHome), toPath(options.applicationFolder), options.programFileName.toStdString());
-  if (registerAnswerFileType(type).changed) refreshDesktopCaches(options.dataHome);
+  if (registerAnswerFileType(type).changed && options.refreshDesktopCaches) refreshDesktopCaches(options.dataHome);
 }
 
 // Waits until `time` has passed since `clock` started, handling events meanwhile so that the
@@ -64,6 +64,7 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   completeApplicationFolder(toPath(folder));
 
   auto window = std::make_unique<MainWindow>(folder, dialogs, opener);
+  if (options.windowCreated) options.windowCreated(*window);
   window->setSavedSeparators(saveUserSeparators());
   registerFileType(options);
 

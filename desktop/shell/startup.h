@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class MainWindow;
@@ -14,6 +15,11 @@ struct StartupOptions {
   QString commandLine;        // the whole command line: one answer-file path, or empty
   QString dataHome;           // where the answer-file type is registered
   std::chrono::milliseconds splashTime{1300};
+  // Whether a changed registration refreshes the desktop's MIME and application caches.
+  bool refreshDesktopCaches = true;
+  // Called as soon as the main window exists, before anything is loaded into it: the place to
+  // connect the answer-file loader.
+  std::function<void(MainWindow&)> windowCreated;
 };
 
 // Runs the start-up steps from the splash window to the shown main window (and the answer

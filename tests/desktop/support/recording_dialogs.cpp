@@ -1,0 +1,17 @@
+#include "support/recording_dialogs.h"
+
+void RecordingDialogs::message(QWidget*, const QString& text) { messages << text; }
+
+bool RecordingDialogs::askYesNo(QWidget*, const QString& text) {
+  questions << text;
+  return answers.isEmpty() ? true : answers.takeFirst();
+}
+
+QString RecordingDialogs::openFile(QWidget*, const QString&) { return paths.isEmpty() ? QString() : paths.takeFirst(); }
+
+QString RecordingDialogs::saveFile(QWidget*, const QString&) { return paths.isEmpty() ? QString() : paths.takeFirst(); }
+
+bool RecordingOpener::open(const QUrl& url) {
+  opened << url;
+  return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include "shell/system_opener.h"
+#include "shell/user_dialogs.h"
+
+// Records every message and question, and answers from queues (Yes and empty paths when the
+// queues run dry).
+class RecordingDialogs : public UserDialogs {
+ public:
+  void message(QWidget* parent, const QString& text) override;
+  bool askYesNo(QWidget* parent, const QString& text) override;
+  QString openFile(QWidget* parent, const QString& filter) override;
+  QString saveFile(QWidget* parent, const QString& filter) override;
+
+  QStringList messages;
+  QStringList questions;
+  QList<bool> answers;
+  QStringList paths;
+};
+
+class RecordingOpener : public SystemOpener {
+ public:
+  bool open(const QUrl& url) override;
+  QList<QUrl> opened;
+};
