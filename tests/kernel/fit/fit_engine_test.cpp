@@ -202,6 +202,19 @@ TEST(FitEngine, KeyboardCommands) {
   }
 }
 
+// A free energy may not be negative: a start below zero would make every trial a violation and
+// the damping grow without end, so the fit ends at once and says which parameter.
+TEST(FitEngine, StartingValueOutsideItsBoundsEndsTheFit) {
+  auto state = makeState({{{0.0f, 2.0f}}}, {-1.0f}, {{1}});
+  LineEvaluator model(*state);
+  RecordingConsole console;
+  FitState fit;
+  EXPECT_EQ(runFit(*state, model, console, fit), FitEnd::kNoImprovement);
+  ASSERT_FALSE(console.errors.empty());
+  EXPECT_EQ(console.errors[0].rfind(" Parameter of  1 = ", 0), 0u) << console.errors[0];
+  EXPECT_EQ(state->parameters.value[1], -1.0f);
+}
+
 TEST(FitEngine, DegreesOfFreedomOfZeroCountAsOne) {
   EXPECT_EQ(localDegreesOfFreedom(3, 2, 0), 1);
   EXPECT_EQ(localDegreesOfFreedom(1, 1, 0), 1);

@@ -146,6 +146,23 @@ TEST(RunSequence, ConfidencePromptRepeatsOnAnInvalidAnswer) {
   EXPECT_TRUE(console.saw("Return from global KERNEL. You can close this window now"));
 }
 
+TEST(ResultFiles, IntensityWeightingOffAddsItsLine) {
+  TempDir dir;
+  copyExample(dir, "dimer-titration");
+  std::string table = settings({});
+  const size_t line16 = [&] {
+    size_t at = 0;
+    for (int i = 0; i < 16; ++i) at = table.find('\n', at) + 1;
+    return at;
+  }();
+  table[line16 + 66] = 'F';  // "Fx. intensity weighting", column 67
+  dir.write("global.tbl", table);
+  RecordingConsole console;
+  console.input = {"f"};
+  RunSequence(console, RunRequest{});
+  EXPECT_EQ(linesOf(dir.path() / "t.res").back(), " sas represent fractional intensities.");
+}
+
 TEST(ResultFiles, DerivedNames) {
   struct Case {
     const char* answer;
@@ -203,6 +220,8 @@ TEST(ResultFiles, ReadBackByTheDesktopColumns) {
   EXPECT_EQ(numberAt(zeroPoint, 44, 55), 0.0f);
   const std::string point = tmp[20];
   EXPECT_NEAR(numberAt(point, 14, 25) - numberAt(point, 28, 39), numberAt(point, 44, 55), 2e-5f);  // y and F carry 7 digits
+
+  EXPECT_NE(res.back(), " sas represent fractional intensities.");
 
   const auto dis = linesOf(dir.path() / "t.dis");
   ASSERT_EQ(dis.size(), 2u);
