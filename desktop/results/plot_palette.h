@@ -20,6 +20,6 @@ const std::array<PaletteColour, kPaletteSize>& plotPalette();
 // experiment 1).
 PaletteColour experimentColour(int experiment);
 
-// The legend line: the experiment's colour, except experiment 8, whose light grey (192) would
-// vanish on the legend's background and is drawn a shade lighter.
+// The legend line: the experiment's colour, except experiment 8, whose legend is drawn in a
+// lighter grey (224) than its curves (192).
 PaletteColour legendColour(int experiment);

@@ -131,7 +131,10 @@ QWidget* MainWindow::createParametersTab() {
   setAdvancedOptionsShown(false);
 
   connect(cmdmastert_, &QPushButton::clicked, this, &MainWindow::buildAndShowMasterTable);
-  connect(load, &QPushButton::clicked, this, &MainWindow::loadAnswerFileClicked);
+  connect(load, &QPushButton::clicked, this, [this] {
+    project_.loaded = false;
+    emit loadAnswerFileClicked();
+  });
   connect(cmdreload_, &QPushButton::clicked, this, [this] { loadAnswerFile(txtloadedfile_->text()); });
   connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans"); });
   connect(cmdeditmodel_, &QPushButton::clicked, this, [this] { openKernelCopy("tm.ans"); });
@@ -191,6 +194,13 @@ void MainWindow::emptyMasterTable() {
 void MainWindow::loadAnswerFile(const QString& path) {
   emit answerFileRequested(path);
   cmdreload_->setEnabled(true);
+}
+
+void MainWindow::rememberLoadedFile(const QString& path) {
+  DesktopConfig config = currentConfig();
+  addRecentFile(config.recent, path.toStdString());
+  for (int i = 0; i < kRecentFileSlots; ++i)
+    recentActions_[i]->setText(QString::fromStdString(config.recent.captions[i]));
 }
 
 void MainWindow::openRecentFile(int index) {

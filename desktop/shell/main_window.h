@@ -47,6 +47,8 @@ class MainWindow : public QMainWindow {
   void openRecentFile(int index);
   // Hands a path to the answer-file loader and enables "Reload File".
   void loadAnswerFile(const QString& path);
+  // After a successful load: the path goes to the top of the recent-file list.
+  void rememberLoadedFile(const QString& path);
   // EXIT buttons and File > Exit: writes config.txt, puts the separators back, closes.
   void exitProgram();
 

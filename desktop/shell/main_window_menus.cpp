@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QUrl>
 
 #include "shell/about_window.h"
@@ -36,7 +37,9 @@ void MainWindow::createMenus() {
     recentActions_[i]->setObjectName(arrayName("mnurecentfile", i));
     connect(recentActions_[i], &QAction::triggered, this, [this, i] { openRecentFile(i); });
   }
-  connect(load, &QAction::triggered, this, &MainWindow::loadAnswerFileClicked);
+  connect(load, &QAction::triggered, this, [this] {
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("CmdLoad"))) button->click();
+  });
   connect(quit, &QAction::triggered, this, &MainWindow::exitProgram);
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));

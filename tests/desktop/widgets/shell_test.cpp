@@ -193,6 +193,13 @@ void ShellTest::recentEntryAndCommandLineLoadWholePath() {
   action(QStringLiteral("mnurecentfile_0"))->trigger();
   QCOMPARE(requested, (QStringList{path, path}));
   QCOMPARE(named<QTextEdit>(window_.get(), QStringLiteral("txterrors"))->toPlainText(), QString());
+
+  // A loaded path already listed leaves the list as it is; a new one goes on top.
+  window_->rememberLoadedFile(path);
+  QCOMPARE(action(QStringLiteral("mnurecentfile_0"))->text(), "&1 " + path);
+  window_->rememberLoadedFile(QStringLiteral("/data/second.ans"));
+  QCOMPARE(action(QStringLiteral("mnurecentfile_0"))->text(), QStringLiteral("&1 /data/second.ans"));
+  QCOMPARE(action(QStringLiteral("mnurecentfile_1"))->text(), "&2 " + path);
 }
 
 void ShellTest::menusCarryAccessKeysAndShortcut() {
@@ -208,6 +215,10 @@ void ShellTest::menusCarryAccessKeysAndShortcut() {
   QVERIFY(action(QStringLiteral("Options"))->isCheckable());
   QVERIFY(!action(QStringLiteral("Options"))->isChecked());
   QVERIFY(action(QStringLiteral("RAL"))->isCheckable());
+  // File > Load answerfile does what the button "Load Answer file" does.
+  QSignalSpy load(window_.get(), &MainWindow::loadAnswerFileClicked);
+  action(QStringLiteral("loadingfile"))->trigger();
+  QCOMPARE(load.count(), 1);
   QCOMPARE(action(QStringLiteral("manual"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
   QCOMPARE(action(QStringLiteral("mnurecentfile_0"))->text(), QStringLiteral("&1 "));
 }
