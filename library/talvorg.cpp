@@ -1,0 +1,106 @@
+// The library entry of the kernel: the desktop program's eight by-reference arguments become a
+// run request, the run sequence runs once in the current directory with its text in output.txt
+// and error.txt, and control always comes back to the caller. Nothing survives between calls:
+// every call builds its own run state.
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "kernel/run/fixed_format.h"
+#include "kernel/run/run_request.h"
+#include "kernel/run/run_sequence.h"
+#include "library/file_console.h"
+
+namespace talvor {
+namespace {
+
+constexpr int kRangeValues = 3;
+const char* const kAnswerFile = "t.ans";  // lower bound, upper bound, step of one scanned parameter
+
+// The arrays are read only as far as the count says, and never beyond their 20 entries; a
+// larger count is left for the scan's own check to refuse.
+RunRequest requestFrom(const int32_t* seed, const double* noise, const int32_t* count, const int32_t* logic,
+                       const int32_t* field, const int32_t* mode, const double* ranges, double* levels) {
+  RunRequest request;
+  request.library = true;
+  request.seed = seed != nullptr ? *seed : 0;
+  request.noiseLevel = noise != nullptr ? *noise : 0.0;
+  request.mode = mode != nullptr ? *mode : 0;
+  request.levels = levels;
+  if (request.mode != 1) return request;
+  request.scanCount = count != nullptr ? *count : 0;
+  const int n = request.scanCount < 0 ? 0 : (request.scanCount > kMaxScanParameters ? kMaxScanParameters : request.scanCount);
+  for (int i = 1; i <= n; ++i) {
+    request.scanLogic[i] = logic != nullptr ? logic[i - 1] : 0;
+    request.scanField[i] = field != nullptr ? field[i - 1] : 0;
+    for (int k = 0; k < kRangeValues; ++k)
+      request.scanRange[i][k] = ranges != nullptr ? ranges[kRangeValues * (i - 1) + k] : 0.0;
+  }
+  return request;
+}
+
+// Leaves the traces the desktop program reports at its next start (fort.102: the message on its
+// first line; fort.101: what the call was given), and the message in error.txt. Must not throw.
+void recordFailure(const std::string& what, const RunRequest& request) noexcept {
+  try {
+    const std::string message = "talvorg stopped abnormally: " + what;
+    std::ofstream("fort.102", std::ios::out | std::ios::trunc) << message << '\n';
+    std::ofstream trace("fort.101", std::ios::out | std::ios::trunc);
+    trace << message << '\n';
+    trace << (ListLine() << "seed =" << static_cast<int>(request.seed) << " noise =" << request.noiseLevel
+                         << " mode =" << static_cast<int>(request.mode) << " count =" << static_cast<int>(request.scanCount))
+                 .str()
+          << '\n';
+    for (int i = 1; i <= request.scanCount && i <= kMaxScanParameters; ++i)
+      trace << (ListLine() << "scan" << i << ": logic" << static_cast<int>(request.scanLogic[i]) << " range"
+                           << request.scanRange[i][0] << request.scanRange[i][1] << request.scanRange[i][2])
+                   .str()
+            << '\n';
+    std::ofstream("error.txt", std::ios::out | std::ios::app) << message << '\n';
+  } catch (...) {
+    // Nothing more can be reported; the caller still gets control back.
+  }
+}
+
+void runOnce(const RunRequest& request) {
+  FileConsole console("output.txt", "error.txt");
+  if (!console.ready()) return;
+  if (request.mode != 0 && request.mode != 1) {
+    console.errorLine(ListLine() << "Mode " << static_cast<int>(request.mode)
+                                 << " is not known: 0 runs an analysis or simulation, 1 a confidence scan.");
+    return;
+  }
+  // The console kernel creates a missing answer file and reads it as empty; behind the desktop
+  // program a missing t.ans means its files were never written, which the user must be told.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(kAnswerFile, error)) {
+    console.errorLine(ListLine() << "Error on open of answer file name.");
+    console.errorLine(ListLine() << "The answer file " << kAnswerFile << " does not exist in "
+                                 << std::filesystem::current_path(error).string());
+    return;
+  }
+  RunSequence(console, request);
+}
+
+}  // namespace
+}  // namespace talvor
+
+extern "C" __attribute__((visibility("default"))) void talvorg(int32_t* seed, double* noise, int32_t* count,
+                                                               int32_t* logic, int32_t* field, int32_t* mode,
+                                                               double* ranges, double* levels) {
+  talvor::RunRequest request;
+  try {
+    request = talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels);
+    talvor::runOnce(request);
+  } catch (const std::bad_alloc&) {
+    talvor::recordFailure("out of memory", request);
+  } catch (const std::exception& e) {
+    talvor::recordFailure(e.what(), request);
+  } catch (...) {
+    talvor::recordFailure("unknown failure", request);
+  }
+}

@@ -90,7 +90,7 @@ bool askSeed(Console& console, const RunRequest& request, int32_t& seed) {
 bool askLevel(Console& console, const RunRequest& request, float& level) {
   if (request.library) {
     level = static_cast<float>(request.noiseLevel);
-    logAnswer(console, kLevelPrompt, listReal(level));
+    logAnswer(console, kLevelPrompt, listReal(level).substr(1));
     return true;
   }
   std::string answer;

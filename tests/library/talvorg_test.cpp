@@ -1,0 +1,348 @@
+// The library as the desktop program uses it: loaded by path, called with eight arguments in a
+// folder that holds the settings table, the answer file, the model file and the data.
+//
+// The project is a one-element dimer, 2 M = D, observed by the protein signal. Its model values
+// have a closed form: with K = exp(dG / RT), RT = 291 / 503.2206 kcal/mol, and total C (mol/L),
+// the monomer is M = (sqrt(1 + 8 K C) - 1) / (4 K) and the signal is XD (1 - M / C) + XM M / C.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/run/fixed_format.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::TempDir;
+using Entry = void (*)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
+
+Entry entry() {
+  static Entry loaded = [] {
+    void* handle = dlopen(TALVORG_PATH, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(handle, nullptr) << dlerror();
+    return handle == nullptr ? nullptr : reinterpret_cast<Entry>(dlsym(handle, "talvorg"));
+  }();
+  return loaded;
+}
+
+constexpr float kTrueEnergy = 7.5f;
+constexpr float kTrueDimerSignal = 1.8f;
+constexpr float kMonomerSignal = 1.0f;
+const std::vector<float> kConcentrations = {0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 9.0f, 12.0f, 16.0f, 20.0f};
+
+double dimerSignal(double energy, double dimerSignal, double micromolar) {
+  const double k = std::exp(energy * 503.2206 / 291.0);
+  const double c = micromolar * 1e-6;
+  const double m = (std::sqrt(1.0 + 8.0 * k * c) - 1.0) / (4.0 * k);
+  return dimerSignal * (1.0 - m / c) + kMonomerSignal * m / c;
+}
+
+std::string settingsTable(bool simulation) {
+  return std::string(
+             "GLOBAL ANALYSIS SETTINGS TABLE\n"
+             "Switches: T or t = true, F or f = false, blank = false, one character in the value column.\n"
+             "Numbers: only the value columns are read; write reals with a decimal point.\n"
+             "\n\n\n"
+             "LOGICAL\n"
+             "DEBUG = F\n"
+             "TRACE = F\n"
+             "SIMULATION = ") +
+         (simulation ? "T" : "F") +
+         "\n"
+         "FORWARD DIFFERENCE DERIVATIVES  F\n"
+         "FREQUENCY DEPENDENT WEIGHTING   F\n"
+         "AUTOMATIC MODE OF ANALYSIS (BATCH)     F\n"
+         "PRINT INTERMEDIATE RESULTS       F\n"
+         "GRAPH OUT DERIVATIVES                       F\n"
+         "WINDOW GRAPHICS MODE                                              F\n"
+         "FX. INTENSITY WEIGHTING                                           T\n"
+         "PARAMETER\n"
+         "STD.DEV. IN PHASE                               0.2\n"
+         "STD.DEV. IN MODULATION                             0.004\n"
+         "THRESHOLD FOR SINGULAR VALUES                   1.0E-06\n"
+         "INITIAL VALUE OF FLAMDE                    0.01\n"
+         "MAXIMUM # OF ITERATIONS         50\n"
+         "SMALLEST CHANGE IN CHISQUARE                                   1.0E-06\n"
+         "NUMERICAL DERIVATIVES EPSILON                                 1.0E-03\n"
+         "INTEGRATION TOLERANCE FOR PHASE                              1.0E-04\n"
+         "INTEGRATION TOLERANCE FOR MOD.                              1.0E-04\n"
+         "MAXIMUM NUMBER OF TOTAL ITERATIONS         99\n"
+         "GAUSSIAN DISTR. INTEG. LIMITS                                           3.0\n"
+         "LORENTZIAN DISTR. INTEG. LIMITS                                  10.0\n"
+         "GAMMA DISTR. INTEG. LIMITS                                 5.0\n"
+         "TIME DOMAIN TOLERANCE LIMITS                                           1.0E-04\n";
+}
+
+// The answer file as the desktop program writes it, CR LF line ends included.
+std::string answerFile(float energy, float dimer) {
+  char line[128];
+  std::string text = " Total number of experiments = 1\r\n Data type:TIMEGS\r\n Filename:dimer.dat\r\n";
+  text += " -------parameter type-  P  L   ---logic #---  ---initial value---\r\n";
+  std::snprintf(line, sizeof line, "       tm.ans deltaG                 01  01       %.4f\r\n", energy);
+  text += line;
+  std::snprintf(line, sizeof line, "       tm.ans Xval                   02  02       %.4f\r\n", dimer);
+  text += line;
+  text += "       tm.ans Xval   fix             03  03       1.0\r\n";
+  text += " " + std::string(65, '-') + "\r\n";
+  text += " grstate parameters follow:\r\n";
+  text += " obspr 00 00 prot  0000.000000 0000.000000 0000.000000 0000.000000 0000.000000\r\n 291.00\r\n";
+  return text;
+}
+
+const char* const kModelFile =
+    "Number of Free Energy Equations:1\r\n"
+    "Number of Possible Species:2\r\n"
+    "Number of Elements:1\r\n"
+    "Concentration Scaler(3=mM,6=uM,9=nM):6\r\n"
+    "Solver:EQS\r\n"
+    "***************************************************************************\r\n"
+    "                01(02.00)(00.00)(00.00)(01.00)\r\n"
+    "                02(01.00)(00.00)(00.00)(01.00)\r\n"
+    "***************************************************************************\r\n"
+    "                01(0.00)(0.00)(0.00)\r\n"
+    "                02(0.00)(0.00)(0.00)\r\n"
+    "***************************************************************************\r\n"
+    "                01(1.00)\r\n"
+    "                02(1.00)\r\n";
+
+std::string abscissaFile() {
+  std::string text;
+  for (float c : kConcentrations) text += (ListLine() << c).str() + "\r\n";
+  return text;
+}
+
+// A number read as the desktop program reads a column window.
+float windowNumber(const std::string& line, int first, int last) {
+  std::string field = columns(line, first, last);
+  const size_t a = field.find_first_not_of(' ');
+  float v = 0.0f;
+  EXPECT_NE(a, std::string::npos) << line;
+  if (a == std::string::npos) return v;
+  field = field.substr(a, field.find_last_not_of(' ') - a + 1);
+  EXPECT_TRUE(parseFreeReal(field, v)) << line;
+  return v;
+}
+
+// One call with the arguments the desktop program passes.
+struct Call {
+  int32_t seed = 0;
+  double noise = 0.0;
+  int32_t count = 1;
+  std::array<int32_t, 20> logic{};
+  std::array<int32_t, 20> field{};
+  int32_t mode = 0;
+  std::array<double, 60> ranges{};
+  std::array<double, 200> levels{};
+
+  void run() { entry()(&seed, &noise, &count, logic.data(), field.data(), &mode, ranges.data(), levels.data()); }
+};
+
+struct Row {
+  float x = 0.0f, y = 0.0f, sigma = 0.0f;
+};
+
+std::vector<Row> dataRows(const TempDir& dir) {
+  std::istringstream in(dir.read("dimer.dat"));
+  std::vector<Row> rows;
+  for (std::string a, b, c; in >> a >> b >> c;) {
+    Row r;
+    EXPECT_TRUE(parseFreeReal(a, r.x) && parseFreeReal(b, r.y) && parseFreeReal(c, r.sigma));
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Fitted values from the rewritten answer file: logic number -> value (columns 36..38, 49..62).
+std::map<int, float> answerValues(const TempDir& dir) {
+  std::map<int, float> values;
+  std::istringstream in(dir.read("t.ans"));
+  for (std::string line; std::getline(in, line);) {
+    stripCarriageReturn(line);
+    if (line.find("tm.ans") == std::string::npos) continue;
+    int64_t logic = 0;
+    float value = 0.0f;
+    if (readFixedInt(columns(line, 36, 38), logic) && readFixedReal(columns(line, 49, 62), 0, value))
+      values[static_cast<int>(logic)] = value;
+  }
+  return values;
+}
+
+class Library : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(entry(), nullptr);
+    dir_.write("tm.ans", kModelFile);
+    dir_.write("dimer.dat", abscissaFile());
+  }
+
+  void simulate(int32_t seed, double noise) {
+    dir_.write("global.tbl", settingsTable(true));
+    dir_.write("t.ans", answerFile(kTrueEnergy, kTrueDimerSignal));
+    Call call;
+    call.seed = seed;
+    call.noise = noise;
+    call.run();
+  }
+
+  void analyse(float energy, float dimer) {
+    dir_.write("global.tbl", settingsTable(false));
+    dir_.write("t.ans", answerFile(energy, dimer));
+    Call call;
+    call.run();
+  }
+
+  bool clean() const { return std::filesystem::exists(dir_.path() / "error.txt") && dir_.read("error.txt").empty(); }
+
+  TempDir dir_;
+};
+
+TEST_F(Library, SimulationWithoutNoiseIsTheModelAndFitsBackToTheTruth) {
+  simulate(0, 0.5);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  EXPECT_NE(dir_.read("output.txt").find("Simulation complete."), std::string::npos);
+  const auto rows = dataRows(dir_);
+  ASSERT_EQ(rows.size(), kConcentrations.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_FLOAT_EQ(rows[i].x, kConcentrations[i]);
+    EXPECT_NEAR(rows[i].y, dimerSignal(kTrueEnergy, kTrueDimerSignal, kConcentrations[i]), 1e-4);
+    EXPECT_FLOAT_EQ(rows[i].sigma, 1.0f);  // no noise level: a usable deviation all the same
+  }
+  EXPECT_FALSE(dir_.read("xval.res").empty());
+
+  analyse(6.5f, 1.4f);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  const auto fitted = answerValues(dir_);
+  EXPECT_NEAR(fitted.at(1), kTrueEnergy, 1e-3);
+  EXPECT_NEAR(fitted.at(2), kTrueDimerSignal, 1e-3);
+  EXPECT_EQ(fitted.at(3), kMonomerSignal);
+  EXPECT_FALSE(dir_.read("t.res").empty());
+  EXPECT_FALSE(dir_.read("t.tmp").empty());
+}
+
+TEST_F(Library, NoisySimulationFollowsTheReferenceDeviates) {
+  // The first deviates of the published normal generator for seed 12345 (reference table).
+  std::ifstream table(std::string(TALVOR_SHARED_DIR) + "/vectors/ran1-gasdev.tsv");
+  std::vector<float> normal;
+  for (std::string line; std::getline(table, line);)
+    if (line.rfind("12345\tnormal\t", 0) == 0) {
+      std::istringstream row(line);
+      std::string seed, stream, index, hex;
+      row >> seed >> stream >> index >> hex;
+      normal.push_back(std::strtof(hex.c_str(), nullptr));
+    }
+  ASSERT_GE(normal.size(), kConcentrations.size());
+
+  simulate(12345, 0.5);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  const auto rows = dataRows(dir_);
+  ASSERT_EQ(rows.size(), kConcentrations.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const double model = dimerSignal(kTrueEnergy, kTrueDimerSignal, kConcentrations[i]);
+    EXPECT_FLOAT_EQ(rows[i].sigma, 0.5f);
+    EXPECT_GE(rows[i].y, 0.0f);
+    const double expected = model + 0.5 * normal[i];
+    EXPECT_NEAR(rows[i].y, expected < 0.0 ? model : expected, 1e-3) << i;
+  }
+}
+
+TEST_F(Library, ConfidenceScanOfTwoParameters) {
+  simulate(7, 0.02);
+  analyse(kTrueEnergy, kTrueDimerSignal);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  const auto best = answerValues(dir_);
+
+  dir_.write("global.tbl", settingsTable(false));
+  Call call;
+  call.mode = 1;
+  call.count = 2;
+  call.logic = {1, 2};
+  call.field = {1, 2};
+  const double grid[2][3] = {{7.3, 7.75, 0.1}, {1.7, 1.92, 0.05}};
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 3; ++k) call.ranges[static_cast<size_t>(3 * i + k)] = grid[i][k];
+  call.run();
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+
+  // Both levels in the experiment's row, the upper one higher; no other row touched.
+  EXPECT_GT(call.levels[0], 0.0);
+  EXPECT_GT(call.levels[100], call.levels[0]);
+  EXPECT_EQ(call.levels[1], 0.0);
+  EXPECT_EQ(call.levels[101], 0.0);
+
+  std::vector<std::string> con, cov;
+  {
+    std::istringstream in(dir_.read("t.con"));
+    for (std::string l; std::getline(in, l);) con.push_back(l);
+    std::istringstream in2(dir_.read("t.cov"));
+    for (std::string l; std::getline(in2, l);) cov.push_back(l);
+  }
+  // Five grid values per parameter, each block closed by dashes.
+  ASSERT_EQ(con.size(), 12u);
+  size_t line = 0;
+  for (int i = 0; i < 2; ++i) {
+    float minimum = 1e30f;
+    for (int k = 0; k < 5; ++k, ++line) {
+      const float value = windowNumber(con[line], 34, 48);
+      const float chi = windowNumber(con[line], 49, 63);
+      EXPECT_NEAR(value, grid[i][0] + k * grid[i][2], 1e-4);
+      EXPECT_GT(chi, 0.0f);
+      minimum = std::min(minimum, chi);
+    }
+    EXPECT_NE(con[line++].find("---"), std::string::npos);
+    // The best fit lies inside both grids: no grid point beats the level of the fit by much.
+    EXPECT_LT(minimum, call.levels[100]);
+  }
+  // Three parameters: names, dashes, one vector line per point, a closing line per parameter.
+  ASSERT_EQ(cov.size(), 3u + 1u + 5u + 1u + 5u + 1u);
+  EXPECT_NE(cov[9].find("Confidence interval on parameter = "), std::string::npos);
+  EXPECT_EQ(windowNumber(cov[4], 27, 38), 1.0f);
+  EXPECT_NEAR(windowNumber(cov[4], 1, 12), grid[0][0], 1e-5);
+  EXPECT_NEAR(best.at(1), kTrueEnergy, 0.1);
+}
+
+TEST_F(Library, MissingAnswerFileIsReportedAndTheNextCallWorks) {
+  dir_.write("global.tbl", settingsTable(false));
+  Call call;
+  call.run();
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "error.txt"));
+  EXPECT_NE(dir_.read("error.txt").find("t.ans"), std::string::npos) << dir_.read("error.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "t.ans"));
+
+  simulate(0, 0.0);
+  analyse(6.5f, 1.4f);
+  EXPECT_TRUE(clean()) << dir_.read("error.txt");
+  EXPECT_NEAR(answerValues(dir_).at(1), kTrueEnergy, 1e-3);
+}
+
+TEST_F(Library, TwoCallsInOneProcessGiveTheSameFiles) {
+  std::string first[4];
+  for (int round = 0; round < 2; ++round) {
+    dir_.write("dimer.dat", abscissaFile());
+    simulate(987654, 0.05);
+    const std::string data = dir_.read("dimer.dat");
+    const std::string xval = dir_.read("xval.res");
+    analyse(7.0f, 1.5f);
+    const std::string results[4] = {data, xval, dir_.read("t.ans"), dir_.read("t.tmp")};
+    for (int k = 0; k < 4; ++k) {
+      if (round == 0)
+        first[k] = results[k];
+      else
+        EXPECT_EQ(results[k], first[k]) << "file " << k;
+    }
+  }
+  EXPECT_TRUE(clean()) << dir_.read("error.txt");
+}
+
+}  // namespace
+}  // namespace talvor
