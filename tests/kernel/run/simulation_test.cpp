@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kernel/run/fixed_format.h"
+#include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -378,6 +380,137 @@ TEST(Simulation, OtherExperimentIsAskedButNotWritten) {
   EXPECT_TRUE(dir.read("a.dat").empty());
   EXPECT_EQ(readRows(dir, "b.dat").size(), 2u);
 }
+
+// Simulate every example project from its answer file's values, then fit the simulated data from
+// values 10 % away: the fit must return the values the data were made from.
+
+struct AnswerParameters {
+  std::vector<std::string> dataFiles;
+  std::map<int, float> value;  // by logic number
+  std::map<int, bool> fixed;
+};
+
+// Parameter lines lie between a block's header and its line of dashes: logic number first in
+// columns 35..46, value in 47..72.
+AnswerParameters readParameters(const std::string& text) {
+  AnswerParameters a;
+  std::istringstream in(text);
+  bool inBlock = false;
+  for (std::string line; std::getline(in, line);) {
+    stripCarriageReturn(line);
+    if (line.rfind(" Filename:", 0) == 0) {
+      std::string name = columns(line, 11, 100);
+      a.dataFiles.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+    } else if (line.find("parameter type") != std::string::npos) {
+      inBlock = true;
+    } else if (line.find("--") != std::string::npos) {
+      inBlock = false;
+    } else if (inBlock) {
+      std::string logicText, valueText;
+      std::istringstream(columns(line, 35, 46)) >> logicText;
+      std::istringstream(columns(line, 47, 72)) >> valueText;
+      int64_t logic = 0;
+      float value = 0.0f;
+      EXPECT_TRUE(parseFreeInt(logicText, logic) && parseFreeReal(valueText, value)) << line;
+      a.value[static_cast<int>(logic)] = value;
+      a.fixed[static_cast<int>(logic)] = line.find("fix") != std::string::npos;
+    }
+  }
+  return a;
+}
+
+// The answer file with every free parameter's value multiplied by `factor`.
+std::string scaledAnswerFile(const std::string& text, float factor) {
+  std::istringstream in(text);
+  std::string out;
+  bool inBlock = false;
+  for (std::string line; std::getline(in, line);) {
+    stripCarriageReturn(line);
+    if (line.find("parameter type") != std::string::npos) {
+      inBlock = true;
+    } else if (line.find("--") != std::string::npos) {
+      inBlock = false;
+    } else if (inBlock && line.find("fix") == std::string::npos) {
+      std::string valueText;
+      std::istringstream(columns(line, 47, 72)) >> valueText;
+      float value = 0.0f;
+      EXPECT_TRUE(parseFreeReal(valueText, value));
+      line = formatA(line, 46) + blanks(3) + listReal(value * factor);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> exampleProjects() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TALVOR_SOURCE_DIR) + "/examples"))
+    if (std::filesystem::exists(entry.path() / "t.ans")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ExampleSimulation : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path examples = std::filesystem::path(TALVOR_SOURCE_DIR) / "examples";
+    for (const auto& file : std::filesystem::directory_iterator(examples / GetParam()))
+      std::filesystem::copy_file(file.path(), dir_.path() / file.path().filename());
+    std::filesystem::copy_file(examples / "settings" / "sim.tbl", dir_.path() / "sim.tbl");
+    std::filesystem::copy_file(examples / "settings" / "nosim.tbl", dir_.path() / "nosim.tbl");
+    truth_ = readParameters(dir_.read("t.ans"));
+    ASSERT_FALSE(truth_.dataFiles.empty());
+  }
+
+  void run(const char* settings, std::deque<std::string> answers) {
+    std::filesystem::copy_file(dir_.path() / settings, dir_.path() / "global.tbl",
+                               std::filesystem::copy_options::overwrite_existing);
+    RecordingConsole console;
+    console.input = std::move(answers);
+    RunSequence(console, RunRequest{});
+    EXPECT_TRUE(console.errors.empty()) << console.errors.front();
+  }
+
+  TempDir dir_;
+  AnswerParameters truth_;
+};
+
+TEST_P(ExampleSimulation, NoiselessDataFitBackToTheirTrueValues) {
+  run("sim.tbl", std::deque<std::string>(truth_.dataFiles.size(), "f"));
+  dir_.write("t.ans", scaledAnswerFile(dir_.read("t.ans"), 1.1f));
+  // Noiseless data carry the deviation 1, so the chi-squares are tiny; the fit must not take
+  // their small changes for convergence.
+  std::string settings = dir_.read("nosim.tbl");
+  const size_t smallest = settings.find("1.0E-04", settings.find("SMALLEST CHANGE"));
+  ASSERT_NE(smallest, std::string::npos);
+  dir_.write("nosim.tbl", settings.replace(smallest, 7, "1.0E-12"));
+  run("nosim.tbl", {"f"});
+  const AnswerParameters fitted = readParameters(dir_.read("t.ans"));
+  for (const auto& [logic, value] : truth_.value)
+    EXPECT_NEAR(fitted.value.at(logic), value, 1e-3f * std::fabs(value) + 1e-5f) << "logic " << logic;
+}
+
+TEST_P(ExampleSimulation, NoisyDataCarryTheLevelAndAreNeverNegative) {
+  std::deque<std::string> answers;
+  for (size_t e = 0; e < truth_.dataFiles.size(); ++e) answers.insert(answers.end(), {"t", "4711", "0.5"});
+  run("sim.tbl", answers);
+  for (const auto& name : truth_.dataFiles) {
+    const auto rows = readRows(dir_, name);
+    EXPECT_FALSE(rows.empty()) << name;
+    for (const auto& r : rows) {
+      EXPECT_EQ(r.sigma, 0.5f) << name;
+      EXPECT_GE(r.v, 0.0f) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleSimulation, ::testing::ValuesIn(exampleProjects()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace talvor
