@@ -33,7 +33,8 @@ RunRequest requestFrom(const int32_t* seed, const double* noise, const int32_t* 
   request.levels = levels;
   if (request.mode != 1) return request;
   request.scanCount = count != nullptr ? *count : 0;
-  const int n = request.scanCount < 0 ? 0 : (request.scanCount > kMaxScanParameters ? kMaxScanParameters : request.scanCount);
+  const int n =
+      request.scanCount < 0 ? 0 : (request.scanCount > kMaxScanParameters ? kMaxScanParameters : request.scanCount);
   for (int i = 1; i <= n; ++i) {
     request.scanLogic[i] = logic != nullptr ? logic[i - 1] : 0;
     request.scanField[i] = field != nullptr ? field[i - 1] : 0;
@@ -51,8 +52,8 @@ void recordFailure(const std::string& what, const RunRequest& request) noexcept 
     std::ofstream("fort.102", std::ios::out | std::ios::trunc) << message << '\n';
     std::ofstream trace("fort.101", std::ios::out | std::ios::trunc);
     trace << message << '\n';
-    trace << (ListLine() << "seed =" << static_cast<int>(request.seed) << " noise =" << request.noiseLevel
-                         << " mode =" << static_cast<int>(request.mode) << " count =" << static_cast<int>(request.scanCount))
+    trace << (ListLine() << "seed =" << static_cast<int>(request.seed) << " noise =" << request.noiseLevel << " mode ="
+                         << static_cast<int>(request.mode) << " count =" << static_cast<int>(request.scanCount))
                  .str()
           << '\n';
     for (int i = 1; i <= request.scanCount && i <= kMaxScanParameters; ++i)

@@ -238,7 +238,8 @@ bool RIGINTInput(KernelState& state, FitState& fit, ConfidenceScan& scan, const 
   scan.covarianceName = covarianceFile;
   scan.confidence.close();
   scan.covariance.close();
-  for (auto [stream, name] : {std::pair{&scan.confidence, &confidenceFile}, std::pair{&scan.covariance, &covarianceFile}}) {
+  for (auto [stream, name] :
+       {std::pair{&scan.confidence, &confidenceFile}, std::pair{&scan.covariance, &covarianceFile}}) {
     errno = 0;
     stream->open(*name, std::ios::out | std::ios::trunc);
     if (!*stream) {

@@ -26,8 +26,8 @@ namespace talvor {
 class Console;
 
 struct ConfidenceInterval {
-  int logic = 0;   // L: the parameter stepped
-  int field = 0;   // F: the descriptor text that names it in the confidence file
+  int logic = 0;  // L: the parameter stepped
+  int field = 0;  // F: the descriptor text that names it in the confidence file
   float lower = 0.0f;
   float upper = 0.0f;
   float step = 0.0f;

@@ -12,13 +12,13 @@ constexpr int kMaxScanParameters = 20;
 constexpr int kLevelRows = 100;  // experiment rows of the library's level array
 
 struct RunRequest {
-  bool library = false;      // library entry: no batch, never waits, answers from below
-  int32_t seed = 0;          // simulation: 0 = no noise; else noise on with this seed
-  double noiseLevel = 0.0;   // simulation noise level ("Enter percent noise desired: ")
-  int32_t mode = 0;          // 0 ordinary run, 1 confidence scan
-  int32_t scanCount = 0;     // N
-  std::array<int32_t, kMaxScanParameters + 1> scanLogic{};               // 1-based logic numbers
-  std::array<int32_t, kMaxScanParameters + 1> scanField{};               // descriptor numbers; <= 0: the logic number
+  bool library = false;                                     // library entry: no batch, never waits, answers from below
+  int32_t seed = 0;                                         // simulation: 0 = no noise; else noise on with this seed
+  double noiseLevel = 0.0;                                  // simulation noise level ("Enter percent noise desired: ")
+  int32_t mode = 0;                                         // 0 ordinary run, 1 confidence scan
+  int32_t scanCount = 0;                                    // N
+  std::array<int32_t, kMaxScanParameters + 1> scanLogic{};  // 1-based logic numbers
+  std::array<int32_t, kMaxScanParameters + 1> scanField{};  // descriptor numbers; <= 0: the logic number
   std::array<std::array<double, 3>, kMaxScanParameters + 1> scanRange{};  // 1-based: lo, hi, step
   // Output of a confidence scan: kLevelRows x 2, column-major, element (e, c) at
   // (e - 1) + kLevelRows * (c - 1); column 1 for confidence 0.67, column 2 for 0.9772. May be null.

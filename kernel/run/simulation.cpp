@@ -79,8 +79,7 @@ bool askSeed(Console& console, const RunRequest& request, int32_t& seed) {
     }
     std::string item;
     int64_t value = 0;
-    if (splitAnswer(answer, &item, 1) == 1 && parseFreeInt(item, value) && value >= INT32_MIN &&
-        value <= INT32_MAX) {
+    if (splitAnswer(answer, &item, 1) == 1 && parseFreeInt(item, value) && value >= INT32_MIN && value <= INT32_MAX) {
       seed = static_cast<int32_t>(value);
       return true;
     }

@@ -65,10 +65,7 @@ TEST(ChiSquareLevel, IsTheFQuantileWithinOneIntegrationStep) {
     double quantile;  // 0: computed here from the incomplete beta function
   } cases[] = {
       {2, 0.67f, 0.67 / 0.33},  // F(2, 2) has P(F <= x) = x / (1 + x)
-      {2, 0.9772f, 0.9772 / 0.0228},
-      {40, 0.67f, 0.0},
-      {40, 0.9772f, 0.0},
-      {7, 0.9772f, 0.0},
+      {2, 0.9772f, 0.9772 / 0.0228}, {40, 0.67f, 0.0}, {40, 0.9772f, 0.0}, {7, 0.9772f, 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "n = " << c.n << ", p = " << c.p);
@@ -165,8 +162,9 @@ TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
     ASSERT_TRUE(held == 1 || held == 4);
     EXPECT_EQ(fit.iteration, 1);
     EXPECT_FLOAT_EQ(fit.flamde, 0.01f);
-    for (int j = 1; j <= 6; ++j)
+    for (int j = 1; j <= 6; ++j) {
       if (j != held) EXPECT_EQ(state.parameters.value[j], best[j]) << "parameter " << j;
+    }
     auto& p = state.parameters.value;
     const float grid = p[held];
     for (int j = 1; j <= 6; ++j)
@@ -228,7 +226,7 @@ struct DialogueCase {
   std::deque<std::string> input;
   bool accepted;
   std::vector<std::string> shown;  // lines the dialogue must have printed
-  ConfidenceInterval expected;    // interval 1 when accepted
+  ConfidenceInterval expected;     // interval 1 when accepted
 };
 
 TEST(ConfidenceScan, ConsoleDialogueChecksItsAnswers) {

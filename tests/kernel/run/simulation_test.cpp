@@ -227,9 +227,8 @@ TEST(Simulation, NoiseFollowsTheReferenceDeviatesAcrossExperiments) {
 
   // The same seed restarts the uniform sequence, so the second experiment draws the first pair
   // again; before that it returns the deviate kept from the first experiment's second pair.
-  const std::vector<float> expected[] = {{},
-                                         {ref.normal[0], ref.normal[1], ref.normal[2]},
-                                         {ref.normal[3], ref.normal[0], ref.normal[1]}};
+  const std::vector<float> expected[] = {
+      {}, {ref.normal[0], ref.normal[1], ref.normal[2]}, {ref.normal[3], ref.normal[0], ref.normal[1]}};
   for (int e = 1; e <= 2; ++e) {
     const auto rows = readRows(dir, state.experiment[e].dataFileName);
     ASSERT_EQ(rows.size(), 3u);
@@ -240,8 +239,7 @@ TEST(Simulation, NoiseFollowsTheReferenceDeviatesAcrossExperiments) {
     }
   }
   // An unreadable seed is asked again.
-  EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(),
-                       "Enter random integer to seed number generator: "),
+  EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(), "Enter random integer to seed number generator: "),
             3);
 }
 
@@ -504,13 +502,12 @@ TEST_P(ExampleSimulation, NoisyDataCarryTheLevelAndAreNeverNegative) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleSimulation, ::testing::ValuesIn(exampleProjects()),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleSimulation, ::testing::ValuesIn(exampleProjects()), [](const auto& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 }  // namespace
 }  // namespace talvor
