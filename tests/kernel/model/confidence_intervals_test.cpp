@@ -163,7 +163,9 @@ TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
     EXPECT_EQ(fit.iteration, 1);
     EXPECT_FLOAT_EQ(fit.flamde, 0.01f);
     for (int j = 1; j <= 6; ++j) {
-      if (j != held) EXPECT_EQ(state.parameters.value[j], best[j]) << "parameter " << j;
+      if (j != held) {
+        EXPECT_EQ(state.parameters.value[j], best[j]) << "parameter " << j;
+      }
     }
     auto& p = state.parameters.value;
     const float grid = p[held];
