@@ -1,0 +1,39 @@
+#include "shell/kernel_library.h"
+
+#include <dlfcn.h>
+
+
+
+KernelLibrary::~KernelLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+const char* KernelLibrary::fileName() { return "libtalvorg.so"; }
+
+bool KernelLibrary::load(const std::string& path, std::string& error) {
+  if (entry_ != nullptr) return true;
+  // A full path: the library is taken from the program's folder, never from a search path.
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* reason = dlerror();
+    error = reason != nullptr ? reason : "cannot load " + path;
+    return false;
+  }
+  entry_ = reinterpret_cast<Entry>(dlsym(handle_, "talvorg"));
+  if (entry_ == nullptr) {
+    error = path + " has no entry talvorg";
+    dlclose(handle_);
+    handle_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool KernelLibrary::run(KernelCall& call) {
+  if (entry_ == nullptr) return false;
+  entry_(&call.seed, &call.noiseLevel, &call.scanCount, call.scanLogic.data(), call.scanLogicAgain.data(), &call.mode,
+         call.ranges.data(), call.levels.data());
+  return true;
+}
+
+

@@ -1,0 +1,48 @@
+#pragma once
+// The kernel library bound at run time: loaded by full path from the program's own folder and
+// called through its one C entry with eight arguments by reference. The call runs on the
+// caller's thread in the current directory, where the kernel reads and writes its files.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+
+
+// The eight arguments of one call, laid out as the entry expects them (arrays column-major).
+struct KernelCall {
+  int32_t seed = 0;              // simulation noise seed; 0 = no noise
+  double noiseLevel = 0.0;       // simulation noise level
+  int32_t scanCount = 1;         // parameters to scan (1 in ordinary runs)
+  std::array<int32_t, 20> scanLogic{};  // logic numbers to scan
+  std::array<int32_t, 20> scanLogicAgain{};
+  int32_t mode = 0;              // 0 analysis or simulation, 1 confidence scan
+  std::array<double, 3 * 20> ranges{};  // per scanned parameter: low, high, step at 3 * k + 0..2
+  std::array<double, 100 * 2> levels{};  // out: per experiment e: (e-1) for 0.67, 100 + (e-1) for 0.9772
+};
+
+class KernelLibrary {
+ public:
+  KernelLibrary() = default;
+  ~KernelLibrary();
+  KernelLibrary(const KernelLibrary&) = delete;
+  KernelLibrary& operator=(const KernelLibrary&) = delete;
+
+  // The library's file name on this platform.
+  static const char* fileName();
+
+  // Loads the library at `path` once (later calls with any path reuse it). False, with the
+  // system's reason in `error`, when it cannot be loaded or has no entry.
+  bool load(const std::string& path, std::string& error);
+  bool loaded() const { return entry_ != nullptr; }
+
+  // Calls the entry with `call`; false when no library is loaded.
+  bool run(KernelCall& call);
+
+ private:
+  using Entry = void (*)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
+  void* handle_ = nullptr;
+  Entry entry_ = nullptr;
+};
+
+
