@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "project/logic_number_table.h"
+
 // The project that the main window edits: the stoichiometric model ("Model-1") and the table
 // of experiments ("Experiment-2"). It mirrors the window's boxes one to one (their texts and
 // whether they are shown and open for input), so every rule about what opens, closes or fills
@@ -94,6 +96,7 @@ struct ProjectModel {
   bool simulation = false;
   TextBox noise;
   TextBox seed;
+  LogicNumberTable logicNumbers;  // of the last answer file written
 };
 
 ProjectModel defaultProjectModel();
