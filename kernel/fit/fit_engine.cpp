@@ -276,14 +276,15 @@ FitEnd Engine::run() {
   n_ = state_.parameters.count;
   fit_.failures = 0;
 
-  // Starting values outside their bounds would make every trial a violation.
-  {
-    int logic = 0;
-    if (firstOutOfBounds(state_, state_.parameters.value, logic)) {
-      console_.errorLine(ListLine() << "Parameter of " << logic << " = " << state_.parameters.value[logic]
-                                    << " is outside its bounds; the fit cannot improve it.");
-      return FitEnd::kNoImprovement;
-    }
+  // Starting values outside their bounds would make every trial a violation: report the
+  // chi-squares of those values and end.
+  int outside = 0;
+  if (firstOutOfBounds(state_, state_.parameters.value, outside)) {
+    console_.errorLine(ListLine() << "Parameter of " << outside << " = " << state_.parameters.value[outside]
+                                  << " is outside its bounds; the fit cannot improve it.");
+    bool noDerivatives = true;
+    const Pass pass = evaluationPass(noDerivatives);
+    return pass == Pass::kFatal ? FitEnd::kFatal : FitEnd::kNoImprovement;
   }
 
   for (;;) {

@@ -213,6 +213,7 @@ TEST(FitEngine, StartingValueOutsideItsBoundsEndsTheFit) {
   ASSERT_FALSE(console.errors.empty());
   EXPECT_EQ(console.errors[0].rfind(" Parameter of  1 = ", 0), 0u) << console.errors[0];
   EXPECT_EQ(state->parameters.value[1], -1.0f);
+  EXPECT_EQ(fit.chiSquare, 9.0f);  // of the value kept: (2 - (-1))^2
 }
 
 TEST(FitEngine, DegreesOfFreedomOfZeroCountAsOne) {
