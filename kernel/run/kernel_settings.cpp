@@ -103,14 +103,14 @@ bool readSettings(const char* path, KernelSettings& settings, Console& console) 
   }
 
   int position = 0;
-  for (const LogicalLine& spec : kLogicalLines) {
+  for (const LogicalLine& entry : kLogicalLines) {
     ++position;
     ++lineNumber;
     if (!nextLine(in, line)) {
       faulty(console, "Faulty file in LOGICAL section.", position);
       return false;
     }
-    const char c = spec.column <= static_cast<int>(line.size()) ? line[spec.column - 1] : ' ';
+    const char c = entry.column <= static_cast<int>(line.size()) ? line[entry.column - 1] : ' ';
     bool value;
     if (c == 'T' || c == 't') {
       value = true;
@@ -120,9 +120,9 @@ bool readSettings(const char* path, KernelSettings& settings, Console& console) 
       faulty(console, "Faulty file in LOGICAL section.", position);
       return false;
     }
-    settings.*spec.field = value;
-    if (spec.label != nullptr && settings.debugEcho)
-      console.line(ListLine() << spec.label << (value ? "T" : "F"));
+    settings.*entry.field = value;
+    if (entry.label != nullptr && settings.debugEcho)
+      console.line(ListLine() << entry.label << (value ? "T" : "F"));
   }
 
   ++lineNumber;
@@ -132,35 +132,35 @@ bool readSettings(const char* path, KernelSettings& settings, Console& console) 
   }
 
   position = 0;
-  for (const ParameterLine& spec : kParameterLines) {
+  for (const ParameterLine& entry : kParameterLines) {
     ++position;
     if (!nextLine(in, line)) {
       faulty(console, "Faulty file PARAMETER section.", position);
       return false;
     }
-    const std::string field = columns(line, spec.first, spec.last);
+    const std::string field = columns(line, entry.first, entry.last);
     ListLine echo;
-    echo << spec.label;
-    if (spec.real != nullptr) {
+    echo << entry.label;
+    if (entry.real != nullptr) {
       float value;
       if (!readFixedReal(field, kImpliedDecimals, value)) {
         faulty(console, "Faulty file PARAMETER section.", position);
         return false;
       }
-      settings.*spec.real = value;
+      settings.*entry.real = value;
       echo << value;
     } else {
       int64_t value = 0;
       const bool read = readFixedInt(field, value);
-      const bool fits = spec.short16 == nullptr || (value >= -32768 && value <= 32767);
+      const bool fits = entry.short16 == nullptr || (value >= -32768 && value <= 32767);
       if (!read || !fits) {
         faulty(console, "Faulty file PARAMETER section.", position);
         return false;
       }
-      if (spec.short16 != nullptr)
-        settings.*spec.short16 = static_cast<int16_t>(value);
+      if (entry.short16 != nullptr)
+        settings.*entry.short16 = static_cast<int16_t>(value);
       else
-        settings.*spec.int32 = static_cast<int32_t>(value);
+        settings.*entry.int32 = static_cast<int32_t>(value);
       echo << static_cast<long long>(value);
     }
     if (settings.debugEcho) console.line(echo.str());
