@@ -18,8 +18,8 @@
 namespace talvor {
 namespace {
 
-constexpr int kRangeValues = 3;
-const char* const kAnswerFile = "t.ans";  // lower bound, upper bound, step of one scanned parameter
+constexpr int kRangeValues = 3;  // lower bound, upper bound, step of one scanned parameter
+const char* const kAnswerFile = "t.ans";
 
 // The arrays are read only as far as the count says, and never beyond their 20 entries; a
 // larger count is left for the scan's own check to refuse.
