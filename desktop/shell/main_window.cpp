@@ -17,6 +17,7 @@
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/model_tab.h"
+#include "shell/project_files_controller.h"
 #include "shell/system_opener.h"
 #include "shell/text_file.h"
 #include "shell/user_dialogs.h"
@@ -67,6 +68,8 @@ MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, S
 
   form5_ = new MasterTableWindow(project_, masterTable_, this);
   createMenus();
+  // The file side: save, load, recent files and Calculate.
+  files_ = new ProjectFilesController(*this, dialogs_, opener_);
 
   connect(modelTab_, &ModelTab::projectChanged, this, &MainWindow::refreshProject);
   connect(experimentsTab_, &ExperimentsTab::projectChanged, this, &MainWindow::refreshProject);

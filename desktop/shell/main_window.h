@@ -11,6 +11,7 @@
 class ExperimentsTab;
 class MasterTableWindow;
 class ModelTab;
+class ProjectFilesController;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,8 @@ class MainWindow : public QMainWindow {
   MasterTableState& masterTable() { return masterTable_; }
   MasterTableWindow* masterTableWindow() { return form5_; }
   ExperimentsTab* experimentsTab() { return experimentsTab_; }
+  // Saving, loading and Calculate.
+  ProjectFilesController* projectFiles() { return files_; }
   const QString& applicationFolder() const { return applicationFolder_; }
 
   // Copies the project to every tab.
@@ -80,6 +83,7 @@ class MainWindow : public QMainWindow {
   ModelTab* modelTab_ = nullptr;
   ExperimentsTab* experimentsTab_ = nullptr;
   MasterTableWindow* form5_ = nullptr;
+  ProjectFilesController* files_ = nullptr;
   QPushButton* cmdmastert_ = nullptr;
   QPushButton* cmdreload_ = nullptr;
   QPushButton* cmdEditAns_ = nullptr;

@@ -8,3 +8,9 @@ target_include_directories(desktop_files_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
 target_compile_definitions(desktop_files_tests PRIVATE TALVOR_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 set_target_properties(desktop_files_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 gtest_discover_tests(desktop_files_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS desktop)
+
+# Save, load and Calculate through the real window, running the kernel library built here.
+talvor_desktop_qt_test(desktop_project_files_test ${CMAKE_CURRENT_LIST_DIR}/project_files_test.cpp)
+target_compile_definitions(desktop_project_files_test PRIVATE TALVOR_KERNEL_LIBRARY="$<TARGET_FILE:talvorg>"
+                                                              TALVOR_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
+add_dependencies(desktop_project_files_test talvorg)

@@ -1,0 +1,275 @@
+#include "shell/project_files_controller.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QFile>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "project/answer_file_loader.h"
+#include "project/answer_file_writer.h"
+#include "project/experiments_tab.h"
+#include "project/master_table_window.h"
+#include "project/project_files.h"
+#include "shell/fixed_column.h"
+#include "shell/kernel_run.h"
+#include "shell/main_window.h"
+#include "shell/system_opener.h"
+#include "shell/user_dialogs.h"
+
+namespace {
+
+const QString kAnsFilter = QStringLiteral("ANS files (*.ans)");
+const QString kSaveFailed = QStringLiteral("Save was canceled or problem writing file(s)");
+const QString kViewerTip = QStringLiteral("If you make changes, you need to reload the files for changes to take effect.");
+
+std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
+
+QPushButton* button(const char* name, const char* caption, const QString& tip = QString()) {
+  auto* b = new QPushButton(QString::fromLatin1(caption));
+  b->setObjectName(QString::fromLatin1(name));
+  if (!tip.isEmpty()) b->setToolTip(tip);
+  return b;
+}
+
+}  // namespace
+
+ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& dialogs, SystemOpener& opener)
+    : QObject(&window), window_(window), dialogs_(dialogs), opener_(opener) {
+  setObjectName(QStringLiteral("projectFiles"));
+  txtansfile_ = window.findChild<QLineEdit*>(QStringLiteral("txtansfile"));
+  txtloadedfile_ = window.findChild<QLineEdit*>(QStringLiteral("txtloadedfile"));
+  txtexec_ = window.findChild<QLineEdit*>(QStringLiteral("txtexec"));
+  lblcalculate_ = window.findChild<QLabel*>(QStringLiteral("lblcalculate"));
+  rtbprogress_ = window.findChild<QTextEdit*>(QStringLiteral("rtbprogress"));
+  txterrors_ = window.findChild<QTextEdit*>(QStringLiteral("txterrors"));
+
+  // The buttons join the parameters tab, below the buttons already there.
+  auto* row = new QHBoxLayout;
+  auto* save = button("CmdSave", "Save Files As:", QStringLiteral("Save ANSWER file and MODEL file"));
+  cmdresave_ = button("cmdresave", "Re-save Files");
+  cmdresave_->setEnabled(false);
+  cmdresave_->hide();
+  auto* calculate = button("CmdTalvor", "Calculate", QStringLiteral("Launches TALVOR interface."));
+  auto* location = button("cmdexeclocation", "Use different location of TALVOR.EXE");
+  auto* viewAnswer = button("cmdnotepad1", "View Loaded ANSWER file", kViewerTip);
+  auto* viewModel = button("cmdnotepad2", "View Loaded MODEL file", kViewerTip);
+  for (QWidget* w : std::initializer_list<QWidget*>{save, cmdresave_, calculate, location, viewAnswer, viewModel})
+    row->addWidget(w);
+  // The results side wires these two; they exist, disabled, from the start.
+  const std::pair<const char*, const char*> resultButtons[] = {
+      {"cmrescopy", "View and copy RESULTS to ANS file location"}, {"cmdcovariance", "Perform Covariance Analysis  "}};
+  for (const auto& [name, caption] : resultButtons) {
+    if (window.findChild<QPushButton*>(QString::fromLatin1(name))) continue;
+    auto* b = button(name, caption);
+    b->setEnabled(false);
+    row->addWidget(b);
+  }
+  row->addStretch();
+  if (auto* anchor = window.findChild<QPushButton*>(QStringLiteral("cmdmastert"))) {
+    if (auto* grid = qobject_cast<QGridLayout*>(anchor->parentWidget()->layout()))
+      grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+
+  connect(save, &QPushButton::clicked, this, &ProjectFilesController::saveFilesAs);
+  connect(cmdresave_, &QPushButton::clicked, this, [this] { filesToSave(txtansfile_->text(), false); });
+  connect(calculate, &QPushButton::clicked, this, &ProjectFilesController::calculate);
+  connect(location, &QPushButton::clicked, this, [this] {
+    const QString path = dialogs_.openFile(&window_, QString());
+    if (path.isEmpty()) {
+      dialogs_.message(&window_, QStringLiteral("location of TALVORg.EXE needed for execution!"));
+      window_.setKernelLibraryText(QString());
+      return;
+    }
+    window_.setKernelLibraryText(path);
+  });
+  connect(viewAnswer, &QPushButton::clicked, this, [this] {
+    QString path = txtloadedfile_->text();
+    if (!QFileInfo(path).isFile()) {
+      // Without a loaded file the editor opens on an empty scratch file.
+      path = window_.applicationFolder() + QStringLiteral("/temp/preview.txt");
+      QFile scratch(path);
+      if (scratch.open(QIODevice::WriteOnly | QIODevice::Truncate)) scratch.close();
+    }
+    opener_.open(QUrl::fromLocalFile(path));
+  });
+  connect(viewModel, &QPushButton::clicked, this, [this] {
+    opener_.open(QUrl::fromLocalFile(QDir::currentPath() + u'/' + QString::fromStdString(window_.project().modelFileName)));
+  });
+  connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
+  connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);
+}
+
+QString ProjectFilesController::kernelFolder() const { return QFileInfo(txtexec_->text()).absolutePath(); }
+
+void ProjectFilesController::setPathBox(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setToolTip(text);
+}
+
+void ProjectFilesController::enableByName(const char* name, bool enabled) {
+  if (auto* b = window_.findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(enabled);
+}
+
+void ProjectFilesController::clearRunDisplays() {
+  lblcalculate_->clear();
+  rtbprogress_->clear();
+  txterrors_->clear();
+}
+
+void ProjectFilesController::saveFilesAs() {
+  const std::string missing = missingSettingsTable(toPath(window_.applicationFolder()));
+  if (!missing.empty()) {
+    dialogs_.message(&window_, QStringLiteral("File:  ") + QString::fromStdString(missing) +
+                                   QStringLiteral(" does not exist! Reinstall program."));
+    return;
+  }
+  if (trimmed(window_.project().modelFileName).empty()) {
+    dialogs_.message(&window_, QStringLiteral("Please type a name for the model file in the model box"));
+    return;
+  }
+  const QString path = dialogs_.saveFile(&window_, kAnsFilter);
+  if (path.isEmpty()) {
+    dialogs_.message(&window_, kSaveFailed);
+    return;
+  }
+  setPathBox(txtansfile_, path);
+  const std::string modelFile = modelFileNameFor(path.toStdString());
+  if (modelFile.empty()) {
+    dialogs_.message(&window_, kSaveFailed);
+    return;
+  }
+  window_.project().modelFileName = modelFile;
+  window_.refreshProject();
+  if (!filesToSave(path, false)) return;
+  cmdresave_->setEnabled(true);
+}
+
+bool ProjectFilesController::filesToSave(const QString& answerPath, bool calc) {
+  const SaveRequest request{toPath(answerPath), toPath(window_.applicationFolder()), toPath(kernelFolder()),
+                            toPath(window_.experimentsTab()->folder()), calc};
+  const SavePrompts prompts{
+      [this](const std::string& text) { dialogs_.message(&window_, QString::fromStdString(text)); },
+      [this](const std::string& text) { return dialogs_.askYesNo(&window_, QString::fromStdString(text)); }};
+  const SaveOutcome outcome = saveProjectFiles(window_.project(), window_.masterTable().table, request, prompts);
+  window_.refreshProject();
+  if (outcome == SaveOutcome::kFailed && !calc) dialogs_.message(&window_, kSaveFailed);
+  if (outcome == SaveOutcome::kSaved) cmdresave_->setEnabled(true);
+  return outcome == SaveOutcome::kSaved || outcome == SaveOutcome::kDeclined;
+}
+
+void ProjectFilesController::criticalKernelError() {
+  dialogs_.message(&window_, QStringLiteral("A critical error occured in the DLL!"));
+}
+
+void ProjectFilesController::calculate() {
+  if (auto* tabs = window_.findChild<QTabWidget*>(QStringLiteral("SSTab1")); tabs && tabs->currentIndex() != 2)
+    tabs->setCurrentIndex(2);
+  lblcalculate_->clear();
+  const QString folder = window_.applicationFolder();
+  ProjectModel& project = window_.project();
+  if (!prepareKernelRun(toPath(folder), toPath(kernelFolder()), project.simulation)) {
+    criticalKernelError();
+    return;
+  }
+  QDir::setCurrent(folder);
+  enableByName("cmrescopy", false);
+  enableByName("cmdcovariance", false);
+  if (txtansfile_->text().contains(QStringLiteral("Saved answer file"), Qt::CaseInsensitive)) return;
+  if (cmdresave_->isEnabled() && !filesToSave(txtansfile_->text(), true)) {
+    criticalKernelError();
+    return;
+  }
+
+  clearRunDisplays();
+  lblcalculate_->setText(QStringLiteral(" "));
+  QDir::setCurrent(folder);
+  std::string error;
+  if (!library_.load((folder + u'/' + QString::fromLatin1(KernelLibrary::fileName())).toStdString(), error)) {
+    criticalKernelError();
+    return;
+  }
+  KernelCall call = project.simulation
+                        ? ordinaryRunCall(leadingInteger(project.seed.text), leadingNumber(project.noise.text))
+                        : ordinaryRunCall(0, 0.0);
+  lblcalculate_->setText(project.simulation ? QStringLiteral("Performing simulation")
+                                            : QStringLiteral("Performing analysis"));
+  QCoreApplication::processEvents();
+  library_.run(call);
+  lblcalculate_->setText(project.simulation ? QStringLiteral("Simulation done.") : QStringLiteral("Analysis done."));
+
+  KernelRunLog log;
+  if (!readKernelRunLog(toPath(folder), log)) {
+    criticalKernelError();
+    return;
+  }
+  txterrors_->setPlainText(QString::fromStdString(log.errors));
+  rtbprogress_->setPlainText(QString::fromStdString(log.output));
+  QTextCursor caret = rtbprogress_->textCursor();
+  caret.setPosition(std::max(0, static_cast<int>(rtbprogress_->document()->characterCount()) - 1 - 5));
+  rtbprogress_->setTextCursor(caret);
+  rtbprogress_->ensureCursorVisible();
+  if (log.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
+  enableByName("cmrescopy", true);
+  enableByName("cmdcovariance", true);
+}
+
+void ProjectFilesController::chooseAndLoad() {
+  txtloadedfile_->setText(QStringLiteral("Path of loaded file"));
+  txtloadedfile_->setToolTip(QString());
+  const QString path = dialogs_.openFile(&window_, kAnsFilter);
+  if (path.isEmpty()) return;
+  clearRunDisplays();
+  window_.project().loaded = false;
+  window_.loadAnswerFile(path);
+}
+
+void ProjectFilesController::loadFile(const QString& path) {
+  const QFileInfo info(path);
+  const QString folder = info.absolutePath();
+  QDir::setCurrent(folder);
+  LoadedAnswerFile loaded;
+  const LoadStatus status = readAnswerProject(toPath(path), toPath(folder), loaded);
+  if (status.kind != LoadStatus::kLoaded) {
+    dialogs_.message(&window_, QString::fromStdString(status.message));
+    if (!status.loadedText.empty()) setPathBox(txtloadedfile_, QString::fromStdString(status.loadedText));
+    return;
+  }
+  for (const std::string& message : applyLoadedProject(window_.project(), window_.masterTable(), loaded))
+    dialogs_.message(&window_, QString::fromStdString(message));
+  window_.refreshProject();
+  window_.masterTableWindow()->refresh();
+  enableByName("cmdDisplayRes", true);
+  enableByName("cmdOKGraph", true);
+
+  // The file browser shows the first experiment's folder and its kind of files.
+  if (!loaded.experiments.empty()) {
+    const QString suffix = QFileInfo(QString::fromStdString(loaded.experiments.front().dataFile)).suffix();
+    if (auto* filter = window_.findChild<QLineEdit*>(QStringLiteral("filterFile")))
+      filter->setText(QStringLiteral("*.") + suffix);
+    window_.experimentsTab()->setFolder(QDir::currentPath());
+    if (auto* refresh = window_.findChild<QPushButton*>(QStringLiteral("CmdRefresh"))) refresh->click();
+  }
+  setPathBox(txtloadedfile_, path);
+
+  auto* runAfterLoad = window_.findChild<QAction*>(QStringLiteral("RAL"));
+  if (runAfterLoad && runAfterLoad->isChecked()) {
+    setPathBox(txtansfile_, path);
+    filesToSave(path, true);
+    calculate();
+    auto* copy = window_.findChild<QPushButton*>(QStringLiteral("cmrescopy"));
+    if (copy && copy->isEnabled()) copy->click();
+  }
+  window_.rememberLoadedFile(path);
+}

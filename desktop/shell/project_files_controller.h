@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "shell/kernel_library.h"
+
+class MainWindow;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class SystemOpener;
+class UserDialogs;
+
+// The main window's file side: "Save Files As:", the answer-file loader behind "Load Answer
+// file", the recent files and the command line, and "Calculate", which saves the project again
+// and runs the kernel library on it.
+class ProjectFilesController : public QObject {
+  Q_OBJECT
+ public:
+  ProjectFilesController(MainWindow& window, UserDialogs& dialogs, SystemOpener& opener);
+
+  void saveFilesAs();
+  // Writes the data-file copies, the answer and model files and the kernel's copies; false
+  // when nothing usable was written.
+  bool filesToSave(const QString& answerPath, bool calc);
+  void calculate();
+  void loadFile(const QString& path);
+  void chooseAndLoad();
+
+ private:
+  QString kernelFolder() const;
+  void clearRunDisplays();
+  void setPathBox(QLineEdit* box, const QString& text);
+  void enableByName(const char* name, bool enabled);
+  void criticalKernelError();
+
+  MainWindow& window_;
+  UserDialogs& dialogs_;
+  SystemOpener& opener_;
+  KernelLibrary library_;
+  QPushButton* cmdresave_ = nullptr;
+  QLineEdit* txtansfile_ = nullptr;
+  QLineEdit* txtloadedfile_ = nullptr;
+  QLineEdit* txtexec_ = nullptr;
+  QLabel* lblcalculate_ = nullptr;
+  QTextEdit* rtbprogress_ = nullptr;
+  QTextEdit* txterrors_ = nullptr;
+};

@@ -1,0 +1,192 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+#include "shell/main_window.h"
+#include "support/grid_text.h"
+#include "support/recording_dialogs.h"
+
+// Save, load and Calculate in a fresh application folder that holds the kernel library and the
+// settings tables, with the example projects copied into a user folder.
+class ProjectFilesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void runBeforeSaveDoesNothing();
+  void saveChecksComeFirst();
+  void loadSaveAndCalculate();
+  void simulationWithSeedZero();
+  void runAfterLoadAnalysesTheLoadedFile();
+  void wrongFileTypeIsRefused();
+
+ private:
+  void copyExample(const QString& name);
+  QString user(const QString& name) const { return userFolder_->filePath(name); }
+  QString app(const QString& name) const { return appFolder_->filePath(name); }
+  template <typename T>
+  T* widget(const char* name) {
+    return named<T>(window_.get(), QString::fromLatin1(name));
+  }
+
+  std::unique_ptr<QTemporaryDir> appFolder_;
+  std::unique_ptr<QTemporaryDir> userFolder_;
+  RecordingDialogs dialogs_;
+  RecordingOpener opener_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+void ProjectFilesTest::init() {
+  appFolder_ = std::make_unique<QTemporaryDir>();
+  userFolder_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(QFile::copy(QStringLiteral(TALVOR_KERNEL_LIBRARY), app(QStringLiteral("libtalvorg.so"))));
+  for (const char* table : {"global.tbl", "sim.tbl", "nosim.tbl"})
+    QVERIFY(QFile::copy(QStringLiteral(TALVOR_EXAMPLES_DIR "/settings/") + table, app(QString::fromLatin1(table))));
+  QVERIFY(QDir(appFolder_->path()).mkpath(QStringLiteral("temp")));
+  QVERIFY(QDir(appFolder_->path()).mkpath(QStringLiteral("data")));
+  QDir::setCurrent(appFolder_->path());
+  dialogs_ = RecordingDialogs();
+  window_ = std::make_unique<MainWindow>(appFolder_->path(), dialogs_, opener_);
+  window_->setKernelLibraryText(app(QStringLiteral("libtalvorg.so")));
+}
+
+void ProjectFilesTest::cleanup() {
+  window_.reset();
+  QDir::setCurrent(QDir::tempPath());
+}
+
+void ProjectFilesTest::copyExample(const QString& name) {
+  const QDir example(QStringLiteral(TALVOR_EXAMPLES_DIR "/") + name);
+  for (const QString& file : example.entryList(QDir::Files)) QVERIFY(QFile::copy(example.filePath(file), user(file)));
+}
+
+void ProjectFilesTest::runBeforeSaveDoesNothing() {
+  widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(dialogs_.messages.isEmpty());
+  QVERIFY(widget<QLabel>("lblcalculate")->text().isEmpty());
+  QVERIFY(widget<QTextEdit>("rtbprogress")->toPlainText().isEmpty());
+  QVERIFY(!QFile::exists(app(QStringLiteral("t.res"))));
+  QVERIFY(!QFile::exists(app(QStringLiteral("output.txt"))));
+  QVERIFY(!widget<QPushButton>("cmrescopy")->isEnabled());
+  QVERIFY(!widget<QPushButton>("cmdcovariance")->isEnabled());
+}
+
+// Each check stops the save with its message and writes nothing.
+void ProjectFilesTest::saveChecksComeFirst() {
+  copyExample(QStringLiteral("dimer-titration"));
+  window_->loadAnswerFile(user(QStringLiteral("t.ans")));
+  QVERIFY(dialogs_.messages.isEmpty());
+
+  dialogs_.paths = QStringList{};
+  widget<QPushButton>("CmdSave")->click();
+  QCOMPARE(dialogs_.messages.takeLast(), QStringLiteral("Save was canceled or problem writing file(s)"));
+
+  dialogs_.paths = QStringList{user(QStringLiteral("t.ans"))};
+  dialogs_.answers = QList<bool>{false};
+  const QByteArray before = [&] {
+    QFile f(user(QStringLiteral("t.ans")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  widget<QPushButton>("CmdSave")->click();
+  QCOMPARE(dialogs_.questions.takeLast(), QStringLiteral("Experiment File exists! Replace file?"));
+  QFile after(user(QStringLiteral("t.ans")));
+  QVERIFY(after.open(QIODevice::ReadOnly));
+  QCOMPARE(after.readAll(), before);
+
+  window_->project().experiments[0].conditions[kTemperatureCondition].text = "0";
+  dialogs_.paths = QStringList{user(QStringLiteral("zero.ans"))};
+  widget<QPushButton>("CmdSave")->click();
+  QCOMPARE(dialogs_.messages.takeLast(),
+           QStringLiteral("Check Experiment page. There is AT LEAST a value of zero in the Experiment-2 page for Expt. #:1"));
+  QVERIFY(!QFile::exists(user(QStringLiteral("zero.ans"))));
+
+  QVERIFY(QFile::remove(app(QStringLiteral("sim.tbl"))));
+  widget<QPushButton>("CmdSave")->click();
+  QCOMPARE(dialogs_.messages.takeLast(), QStringLiteral("File:  sim.tbl does not exist! Reinstall program."));
+}
+
+void ProjectFilesTest::loadSaveAndCalculate() {
+  copyExample(QStringLiteral("dimer-titration"));
+  const QString loaded = user(QStringLiteral("t.ans"));
+  window_->loadAnswerFile(loaded);
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(widget<QLineEdit>("txtloadedfile")->text(), loaded);
+  QCOMPARE(window_->project().nexp, 1);
+  QCOMPARE(widget<QLineEdit>("txtmodelfilename")->text(), QStringLiteral("dimerm.ans"));
+  QCOMPARE(window_->findChild<QAction*>(QStringLiteral("mnurecentfile_0"))->text(), QStringLiteral("&1 ") + loaded);
+
+  dialogs_.paths = QStringList{user(QStringLiteral("titration.ans"))};
+  widget<QPushButton>("CmdSave")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(widget<QLineEdit>("txtansfile")->text(), user(QStringLiteral("titration.ans")));
+  QCOMPARE(widget<QLineEdit>("txtmodelfilename")->text(), QStringLiteral("titratm.ans"));
+  QVERIFY(QFile::exists(user(QStringLiteral("titratm.ans"))));
+  QVERIFY(QFile::exists(app(QStringLiteral("temp/dimer.dat"))));
+  QCOMPARE(window_->project().logicNumbers.at(1, 3), 3);
+
+  widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
+  QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
+  QVERIFY(!widget<QTextEdit>("rtbprogress")->toPlainText().isEmpty());
+  QVERIFY(QFile::exists(app(QStringLiteral("t.res"))));
+  QVERIFY(QFile::exists(app(QStringLiteral("t.tmp"))));
+  QVERIFY(widget<QPushButton>("cmrescopy")->isEnabled());
+  QVERIFY(widget<QPushButton>("cmdcovariance")->isEnabled());
+  QCOMPARE(QDir::currentPath(), QDir(appFolder_->path()).canonicalPath());
+}
+
+// Seed 0 simulates without noise: the kernel reports no error and writes its results.
+void ProjectFilesTest::simulationWithSeedZero() {
+  copyExample(QStringLiteral("dimer-titration"));
+  window_->loadAnswerFile(user(QStringLiteral("t.ans")));
+  dialogs_.paths = QStringList{user(QStringLiteral("dimer.ans"))};
+  widget<QPushButton>("CmdSave")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  widget<QCheckBox>("chsim")->click();
+  QVERIFY(window_->project().simulation);
+  widget<QLineEdit>("txtseed")->setText(QStringLiteral("0"));
+  widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Simulation done."));
+  QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
+  QFile global(app(QStringLiteral("global.tbl")));
+  QFile sim(app(QStringLiteral("sim.tbl")));
+  QVERIFY(global.open(QIODevice::ReadOnly) && sim.open(QIODevice::ReadOnly));
+  QCOMPARE(global.readAll(), sim.readAll());
+}
+
+void ProjectFilesTest::runAfterLoadAnalysesTheLoadedFile() {
+  copyExample(QStringLiteral("two-titrations"));
+  window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
+  window_->loadAnswerFile(user(QStringLiteral("t.ans")));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(widget<QLineEdit>("txtansfile")->text(), user(QStringLiteral("t.ans")));
+  QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
+  QVERIFY(QFile::exists(app(QStringLiteral("t.res"))));
+  // The loaded file was rewritten with CR LF line ends before the run.
+  QFile rewritten(user(QStringLiteral("t.ans")));
+  QVERIFY(rewritten.open(QIODevice::ReadOnly));
+  QVERIFY(rewritten.readAll().contains("\r\n"));
+}
+
+void ProjectFilesTest::wrongFileTypeIsRefused() {
+  copyExample(QStringLiteral("dimer-titration"));
+  dialogs_.paths = QStringList{user(QStringLiteral("dimerm.ans"))};
+  widget<QPushButton>("CmdLoad")->click();
+  QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("Attempted to read a model file or wrong file type!?")});
+  QCOMPARE(widget<QLineEdit>("txtloadedfile")->text(),
+           QStringLiteral("Last attempt failed because possible wrong file type"));
+}
+
+QTEST_MAIN(ProjectFilesTest)
+#include "project_files_test.moc"
