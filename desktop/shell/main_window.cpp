@@ -17,6 +17,7 @@
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/model_tab.h"
+#include "results/results_tab.h"
 #include "shell/project_files_controller.h"
 #include "shell/system_opener.h"
 #include "shell/text_file.h"
@@ -144,12 +145,9 @@ QWidget* MainWindow::createParametersTab() {
   return page;
 }
 
-QWidget* MainWindow::createResultsTab() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->addStretch();
-  return page;
-}
+// Results side: chi-squares, the results table, copying and transfer of results, fit graph and
+// covariance window.
+QWidget* MainWindow::createResultsTab() { return new ResultsTab(*this, dialogs_); }
 
 void MainWindow::setAdvancedOptionsShown(bool shown) {
   cmdEditAns_->setVisible(shown);

@@ -1,0 +1,377 @@
+#include "results/covariance_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "project/master_table_window.h"
+#include "results/plot_view.h"
+#include "results/results_tab.h"
+#include "shell/fixed_column.h"
+#include "shell/format_pattern.h"
+#include "shell/main_window.h"
+#include "shell/text_file.h"
+#include "shell/user_dialogs.h"
+
+namespace {
+
+const char* const kRowCaptions[kSetupRows] = {"Recovered Value:", "Fitting param:", "Lower Bound:", "Upper Bound:",
+                                              "Delta Increment:"};
+constexpr int kParameterColumnPixels = 2600 / 15;
+constexpr int kCaptionColumnPixels = 1500 / 15;
+constexpr int kChoiceRowPixels = 400 / 15;
+constexpr int kScanColumnPixels = 1500 / 15;
+
+QLabel* label(const char* name, const char* caption) {
+  auto* l = new QLabel(QString::fromLatin1(caption));
+  l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+QFrame* legendLine(const QColor& colour) {
+  auto* line = new QFrame;
+  line->setFixedSize(30, 3);
+  line->setAutoFillBackground(true);
+  QPalette p = line->palette();
+  p.setColor(QPalette::Window, colour);
+  line->setPalette(p);
+  return line;
+}
+
+}  // namespace
+
+CovarianceWindow::CovarianceWindow(MainWindow& window, ResultsTab& results, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), window_(window), results_(results), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("Form8"));
+  setWindowTitle(QStringLiteral("Covariance"));
+  txtfitparm_ = new QLineEdit(QStringLiteral("1"));
+  txtfitparm_->setObjectName(QStringLiteral("txtfitparm"));
+  setup_ = new QTableWidget(kSetupRows, 2);
+  setup_->setObjectName(QStringLiteral("mshflexgrid3"));
+  setup_->horizontalHeader()->hide();
+  setup_->verticalHeader()->hide();
+  setup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setup_->setSelectionMode(QAbstractItemView::SingleSelection);
+  setup_->setFixedHeight(150);
+  setup_->installEventFilter(this);
+  comboFitP_ = new QComboBox(setup_->viewport());
+  comboFitP_->setObjectName(QStringLiteral("ComboFitP"));
+  comboFitP_->setFixedWidth(3500 / 15);
+  comboFitP_->hide();
+  mskinput_ = new QLineEdit(setup_->viewport());
+  mskinput_->setObjectName(QStringLiteral("mskinput"));
+  mskinput_->hide();
+  mskinput_->installEventFilter(this);
+  auto* cmdcov = new QPushButton(QStringLiteral("Analyze"));
+  cmdcov->setObjectName(QStringLiteral("cmdcov"));
+  auto* cmdexit = new QPushButton(QStringLiteral("Close"));
+  cmdexit->setObjectName(QStringLiteral("cmdexit"));
+  txtcalculating_ = new QLineEdit;
+  txtcalculating_->setObjectName(QStringLiteral("txtcalculating"));
+  txtcalculating_->setReadOnly(true);
+  comboNfitplot_ = new QComboBox;
+  comboNfitplot_->setObjectName(QStringLiteral("comboNfitplot"));
+  for (int i = 1; i <= kMaxScanned; ++i) comboNfitplot_->addItem(QString::number(i));
+  comboNfitplot_->setPlaceholderText(QStringLiteral(" Plot Var"));
+  comboNfitplot_->setCurrentIndex(-1);
+  picgraph1_ = new PlotView;
+  picgraph1_->setObjectName(QStringLiteral("picgraph1"));
+  picgraph1_->setMinimumSize(420, 320);
+  lbl67val_ = label("lbl67val", "");
+  lbl97val_ = label("lbl97val", "");
+  covariance_ = new QTableWidget;
+  covariance_->setObjectName(QStringLiteral("MSHFlexGrid4"));
+  covariance_->horizontalHeader()->hide();
+  covariance_->verticalHeader()->hide();
+  covariance_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(label("lblparm", "Number of parameters:"));
+  top->addWidget(txtfitparm_);
+  top->addWidget(cmdcov);
+  top->addWidget(txtcalculating_, 1);
+  top->addWidget(cmdexit);
+  auto* levels = new QGridLayout;
+  levels->addWidget(label("lblplot", "Choose fit parm:"), 0, 0);
+  levels->addWidget(comboNfitplot_, 0, 1);
+  levels->addWidget(label("lblcon", "Conf. chisquare:"), 1, 0);
+  levels->addWidget(legendLine(Qt::blue), 2, 0);
+  levels->addWidget(label("lbl67", "0.67"), 2, 1);
+  levels->addWidget(lbl67val_, 2, 2);
+  levels->addWidget(legendLine(Qt::green), 3, 0);
+  levels->addWidget(label("lbl9772", "0.9772"), 3, 1);
+  levels->addWidget(lbl97val_, 3, 2);
+  levels->setRowStretch(4, 1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(picgraph1_, 1);
+  middle->addLayout(levels);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(setup_);
+  layout->addLayout(middle, 1);
+  layout->addWidget(covariance_, 1);
+  resize(900, 760);
+
+  connect(txtfitparm_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (parseNumber(text.toStdString())) resizeSetup();
+  });
+  connect(setup_, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    if (row != 1 || col < 1) return;
+    comboCol_ = col;
+    comboFitP_->setGeometry(setup_->visualRect(setup_->model()->index(row, col)).adjusted(0, 0, 60, 0));
+    comboFitP_->setCurrentIndex(comboFitP_->findText(cellText(row, col)));
+    comboFitP_->show();
+    comboFitP_->setFocus();
+  });
+  connect(comboFitP_, &QComboBox::activated, this, [this](int entry) { chooseParameter(comboCol_, entry); });
+  connect(setup_, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+    if (row >= 2 && col >= 1) openEditor(cellText(row, col));
+  });
+  connect(cmdcov, &QPushButton::clicked, this, &CovarianceWindow::analyze);
+  connect(cmdexit, &QPushButton::clicked, this, &CovarianceWindow::closeWindow);
+  connect(comboNfitplot_, &QComboBox::activated, this, [this](int index) { showScanned(index + 1); });
+}
+
+QString CovarianceWindow::cellText(int row, int col) const {
+  const QTableWidgetItem* item = setup_->item(row, col);
+  return item ? item->text() : QString();
+}
+
+void CovarianceWindow::setCellText(int row, int col, const QString& text) {
+  QTableWidgetItem* item = setup_->item(row, col);
+  if (!item) {
+    item = new QTableWidgetItem;
+    setup_->setItem(row, col, item);
+  }
+  item->setText(text);
+}
+
+int CovarianceWindow::scannedCount() const {
+  return std::clamp(leadingInteger(txtfitparm_->text().toStdString()), 0, kMaxScanned);
+}
+
+void CovarianceWindow::resizeSetup() {
+  const int n = scannedCount();
+  setup_->setColumnCount(n + 1);
+  setup_->setColumnWidth(0, kCaptionColumnPixels);
+  for (int c = 1; c <= n; ++c) setup_->setColumnWidth(c, kParameterColumnPixels);
+  setup_->setRowHeight(1, kChoiceRowPixels);
+  for (int r = 0; r < kSetupRows; ++r) {
+    setCellText(r, 0, QString::fromLatin1(kRowCaptions[r]));
+    if (r >= 1) setup_->item(r, 0)->setBackground(palette().button());
+  }
+}
+
+void CovarianceWindow::fillParameterList() {
+  parameters_ = scanParameters(window_.masterTable().table, window_.project().nexp);
+  comboFitP_->clear();
+  for (const ScanParameter& p : parameters_) comboFitP_->addItem(QString::fromStdString(p.caption));
+}
+
+void CovarianceWindow::open() {
+  covariance_->clear();
+  covariance_->setRowCount(0);
+  covariance_->setColumnCount(0);
+  picgraph1_->clear();
+  setup_->setRowCount(kSetupRows);
+  ProjectModel& project = window_.project();
+  if (checkMasterTableInputs(project).empty()) {
+    buildMasterTable(window_.masterTable(), project);
+    window_.masterTableWindow()->refresh();
+  }
+  show();
+  resizeSetup();
+  fillParameterList();
+  if (project.simulation) {
+    dialogs_.message(this, QStringLiteral("Simulation is ON, turning it OFF. Proceeding..."));
+    setSimulation(project, false);
+    window_.refreshProject();
+  }
+  const QString exec = window_.findChild<QLineEdit*>(QStringLiteral("txtexec"))->text().trimmed();
+  const std::filesystem::path kernel =
+      (exec.isEmpty() ? window_.applicationFolder() : QFileInfo(exec).absolutePath()).toStdString();
+  const std::filesystem::path program = window_.applicationFolder().toStdString();
+  std::error_code error;
+  std::filesystem::copy_file(kernel / "nosim.tbl", kernel / "global.tbl",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    dialogs_.message(this, QStringLiteral("Oops"));
+    return;
+  }
+  ScanSetup& stored = results_.scanSetup();
+  if (stored.empty())
+    for (const char* name : {"t.con", "t.cov", "t.res", "t.tmp", "output.txt"})
+      std::filesystem::remove(program / name, error);
+  QDir::setCurrent(window_.applicationFolder());
+  for (int c = 1; c <= scannedCount(); ++c)
+    for (int r = 0; r < kSetupRows; ++r) setCellText(r, c, QString::fromStdString(stored.cells[c][r]));
+  raise();
+}
+
+void CovarianceWindow::chooseParameter(int column, int entry) {
+  comboFitP_->hide();
+  if (column < 1 || entry < 0 || entry >= static_cast<int>(parameters_.size())) return;
+  const ScanParameter& p = parameters_[entry];
+  setCellText(1, column, QString::fromStdString(p.caption));
+  results_.scanSetup().chosen[column] = p;
+  const MasterTable& fitted = results_.resultsTable();
+  const int col = 2 * p.experiment - 1;
+  setCellText(0, column,
+              p.row < fitted.rows && col < fitted.cols ? QString::fromStdString(fitted.text(p.row, col)) : QString());
+}
+
+void CovarianceWindow::openEditor(const QString& text) {
+  editRow_ = setup_->currentRow();
+  editCol_ = setup_->currentColumn();
+  mskinput_->setGeometry(setup_->visualRect(setup_->model()->index(editRow_, editCol_)));
+  mskinput_->setText(text);
+  mskinput_->show();
+  mskinput_->setFocus();
+  mskinput_->end(false);
+}
+
+void CovarianceWindow::commitEditor() {
+  if (!mskinput_->isVisible()) return;
+  const std::string text = mskinput_->text().toStdString();
+  setCellText(editRow_, editCol_, QString::fromStdString(formatPattern(std::string_view(text), "###0.0##")));
+  mskinput_->hide();
+  setup_->setFocus();
+}
+
+bool CovarianceWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == mskinput_) {
+    switch (key->key()) {
+      case Qt::Key_Escape:
+        mskinput_->hide();
+        setup_->setFocus();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        commitEditor();
+        return true;
+      case Qt::Key_Up:
+      case Qt::Key_Down: {
+        const int row = editRow_ + (key->key() == Qt::Key_Up ? -1 : 1);
+        commitEditor();
+        setup_->setCurrentCell(std::clamp(row, 0, kSetupRows - 1), editCol_);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+  if (watched == setup_ && setup_->currentRow() >= 2 && setup_->currentColumn() >= 1) {
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint()) {
+      openEditor(typed);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CovarianceWindow::analyze() {
+  commitEditor();
+  scan_ = ScanResult();
+  txtcalculating_->setText(QStringLiteral("Initializing..."));
+  const ProjectModel& project = window_.project();
+  const int n = scannedCount();
+  std::vector<int> logic;
+  std::vector<ScanRange> ranges;
+  for (int i = 1; i <= n; ++i) {
+    const ScanRange range{leadingNumber(cellText(2, i).toStdString()), leadingNumber(cellText(3, i).toStdString()),
+                          leadingNumber(cellText(4, i).toStdString())};
+    const int steps = scanStepCount(range.lower, range.upper, range.delta);
+    if (steps < 0) return;
+    if (steps >= kMaxScanSteps) {
+      dialogs_.message(this, QStringLiteral("Max. number of plottable points exceeded for fitting param. #:  ") +
+                                 QString::number(i));
+      return;
+    }
+    ranges.push_back(range);
+  }
+  for (int i = 1; i <= n; ++i) {
+    const ScanParameter& p = results_.scanSetup().chosen[i];
+    const int number = p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
+    // Without an answer file written there is no logic number to scan.
+    if (number == 0) return;
+    logic.push_back(number);
+  }
+  txtcalculating_->setText(QStringLiteral("Entering TALVOR... Performing analysis"));
+  QCoreApplication::processEvents();
+  QDir::setCurrent(window_.applicationFolder());
+  std::string error;
+  const std::string library = (window_.applicationFolder() + u'/').toStdString() + KernelLibrary::fileName();
+  if (!library_.load(library, error)) return;
+  KernelCall call = scanCall(logic, ranges);
+  call.levels.fill(0.0);
+  library_.run(call);
+  QCoreApplication::processEvents();
+  takeLevels(call, project.nexp, scan_);
+  txtcalculating_->setText(QStringLiteral("Analysis is complete."));
+  comboNfitplot_->setCurrentIndex(1);
+  showScanned(2);
+  comboNfitplot_->setCurrentIndex(0);
+  showScanned(1);
+}
+
+void CovarianceWindow::showScanned(int k) {
+  const int n = scannedCount();
+  if (k > n) return;
+  covariance_->clear();
+  covariance_->setRowCount(0);
+  covariance_->setColumnCount(0);
+  const ScanParameter& p = results_.scanSetup().chosen[k];
+  const int e = std::max(p.experiment, 1);
+  lbl67val_->setText(QString::fromStdString(formatPattern(scan_.level67[e], "0.0##E+00")));
+  lbl97val_->setText(QString::fromStdString(formatPattern(scan_.level9772[e], "0.0##E+00")));
+  const std::filesystem::path folder = window_.applicationFolder().toStdString();
+  std::vector<std::string> lines;
+  if (readTextLines(folder / "t.con", lines)) {
+    readConfidenceLines(lines, n, scan_);
+    ConfidencePlot plot = confidencePlot(scan_, k, scan_.level67[e], scan_.level9772[e]);
+    picgraph1_->setItems(std::move(plot.items));
+    if (plot.flat && comboNfitplot_->currentIndex() != 1)
+      dialogs_.message(this, QStringLiteral("Range for plot has max X equal to min X. Check Bounds for all experiments."));
+  }
+  if (!readTextLines(folder / "t.cov", lines)) return;
+  readCovarianceLines(lines, n, scan_);
+  const ProjectModel& project = window_.project();
+  const int logic =
+      p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
+  const CovarianceTable table = covarianceTable(scan_, k, logic);
+  covariance_->setRowCount(table.rows);
+  covariance_->setColumnCount(table.cols);
+  for (int r = 0; r < table.rows; ++r) {
+    for (int c = 0; c < table.cols; ++c) {
+      auto* item = new QTableWidgetItem(QString::fromStdString(table.text(r, c)));
+      if (c == 0) item->setBackground(palette().button());
+      if (r == table.highlightedRow && r > 0) item->setBackground(QColor(192, 192, 255));
+      covariance_->setItem(r, c, item);
+    }
+    covariance_->setRowHidden(r, table.hiddenRows[r]);
+  }
+  for (int c = 1; c < table.cols; ++c) covariance_->setColumnWidth(c, kScanColumnPixels);
+}
+
+void CovarianceWindow::closeWindow() {
+  commitEditor();
+  ScanSetup& stored = results_.scanSetup();
+  for (int c = 1; c <= scannedCount(); ++c)
+    for (int r = 0; r < kSetupRows; ++r) stored.cells[c][r] = cellText(r, c).toStdString();
+  comboFitP_->hide();
+  hide();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+#include "results/confidence_scan.h"
+#include "shell/kernel_library.h"
+
+class MainWindow;
+class PlotView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class ResultsTab;
+class UserDialogs;
+
+// Form8, "Covariance": the set-up table mshflexgrid3 (which parameters to scan and over which
+// range), the kernel's confidence scan, the chi-square plot picgraph1 with the two confidence
+// levels, and the covariance table MSHFlexGrid4. Closing only hides the window; the set-up lives
+// in the results tab for the whole run of the program.
+class CovarianceWindow : public QWidget {
+  Q_OBJECT
+ public:
+  CovarianceWindow(MainWindow& window, ResultsTab& results, UserDialogs& dialogs, QWidget* parent = nullptr);
+
+  // cmdcovariance: prepares the set-up table and the kernel folder, then shows the window.
+  void open();
+  // cmdcov: runs the scan through the kernel library and shows parameter 1.
+  void analyze();
+  // comboNfitplot entry k: the plot and table of scanned parameter k.
+  void showScanned(int k);
+  // cmdexit: keeps the set-up and hides the window.
+  void closeWindow();
+  const PlotView* picture() const { return picgraph1_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int scannedCount() const;
+  void resizeSetup();
+  void fillParameterList();
+  void chooseParameter(int column, int entry);
+  void openEditor(const QString& text);
+  void commitEditor();
+  QString cellText(int row, int col) const;
+  void setCellText(int row, int col, const QString& text);
+
+  MainWindow& window_;
+  ResultsTab& results_;
+  UserDialogs& dialogs_;
+  KernelLibrary library_;
+  ScanResult scan_;
+  std::vector<ScanParameter> parameters_;
+  QLineEdit* txtfitparm_ = nullptr;
+  QTableWidget* setup_ = nullptr;
+  QComboBox* comboFitP_ = nullptr;
+  QLineEdit* mskinput_ = nullptr;
+  QLineEdit* txtcalculating_ = nullptr;
+  QComboBox* comboNfitplot_ = nullptr;
+  PlotView* picgraph1_ = nullptr;
+  QLabel* lbl67val_ = nullptr;
+  QLabel* lbl97val_ = nullptr;
+  QTableWidget* covariance_ = nullptr;
+  int editRow_ = -1;
+  int editCol_ = -1;
+  int comboCol_ = -1;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Carrying a run's outcome back to the user's files: the result files copied beside the user's
+// answer file, and the kernel's rewritten t.ans turned back into the user's answer file.
+
+inline constexpr size_t kMaxTransferLines = 500;
+
+// t.ans with the user's names restored: a line naming "tm.ans" gets the model-file name
+// right-aligned in its first 12 characters; the k-th "Filename" line becomes " Filename:" and
+// the data-file path of experiment k. False (and nothing written to `out`) for a file longer
+// than the transfer holds or a "Filename" line beyond the experiments given.
+bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
+                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out);
+
+struct ResultCopy {
+  std::filesystem::path kernelFolder;   // where the kernel wrote t.res, t.tmp, xval.res, temp/
+  std::filesystem::path programFolder;  // where a confidence scan leaves t.con and t.cov
+  std::string base;                     // answer-file base
+  bool simulation = false;
+  std::vector<std::string> dataPaths;  // full data-file path of experiments 1..Nexp
+};
+
+// Copies, overwriting, in this order: t.res and t.tmp (analysis), or the simulated data files
+// and xval.res (simulation); then t.con and t.cov when a scan left them. False at the first
+// copy that fails; the copies made before it stay.
+bool copyResultFiles(const ResultCopy& copy);

@@ -1,0 +1,313 @@
+#include "results/results_tab.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "results/covariance_window.h"
+#include "results/fit_graph_window.h"
+#include "results/result_files.h"
+#include "results/result_transfer.h"
+#include "shell/fixed_column.h"
+#include "shell/main_window.h"
+#include "shell/text_file.h"
+#include "shell/user_dialogs.h"
+#include "shell/widget_names.h"
+
+namespace {
+
+// The transfer keeps its caption blank at least this long, so the user sees that it ran.
+constexpr int kTransferMilliseconds = 300;
+
+QPushButton* button(const char* name, const char* caption) {
+  auto* b = new QPushButton(QString::fromLatin1(caption));
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+QLineEdit* box(const char* name) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setReadOnly(true);
+  return edit;
+}
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+int twipsToPixels(int twips) { return twips / 15; }
+
+}  // namespace
+
+ResultsTab::ResultsTab(MainWindow& window, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), window_(window), dialogs_(dialogs) {
+  auto* chiTabs = new QTabWidget;
+  chiTabs->setObjectName(QStringLiteral("SSTabResults"));
+  for (int page = 0; page < 2; ++page) {
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    for (int i = 0; i < 8; ++i) {
+      const int e = 8 * page + i + 1;
+      lblcalcexp_[e - 1] = new QLabel(QStringLiteral(" %1:").arg(e));
+      lblcalcexp_[e - 1]->setObjectName(arrayName("lblcalcexp", e));
+      mskchivalues_[e - 1] = new QLineEdit;
+      mskchivalues_[e - 1]->setObjectName(arrayName("mskchivalues", e));
+      mskchivalues_[e - 1]->setReadOnly(true);
+      grid->addWidget(lblcalcexp_[e - 1], i % 4, 2 * (i / 4));
+      grid->addWidget(mskchivalues_[e - 1], i % 4, 2 * (i / 4) + 1);
+    }
+    chiTabs->addTab(content, page == 0 ? QStringLiteral("Expt 1-8") : QStringLiteral("Expt 9-16"));
+  }
+
+  txtTotalChi_ = box("txtTotalChi");
+  txtdate_ = box("txtdate");
+  txttime_ = box("txttime");
+  txtdegfreed_ = box("txtdegfreed");
+  txtfittedparm_ = box("txtfittedparm");
+  txtfixedparm_ = box("txtfixedparm");
+  lblansused_ = new QLabel;
+  lblansused_->setObjectName(QStringLiteral("lblansused"));
+  lblmodelused_ = new QLabel;
+  lblmodelused_->setObjectName(QStringLiteral("lblmodelused"));
+  auto* counts = new QGridLayout;
+  const std::array<std::pair<const char*, QWidget*>, 8> captions{{{"Total chisquare:", txtTotalChi_},
+                                                                  {"Date:", txtdate_},
+                                                                  {"Time:", txttime_},
+                                                                  {"Degrees of freedom:", txtdegfreed_},
+                                                                  {"Fitted parameters:", txtfittedparm_},
+                                                                  {"Fixed parameters:", txtfixedparm_},
+                                                                  {"Answer file used:", lblansused_},
+                                                                  {"Model file used:", lblmodelused_}}};
+  for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
+    counts->addWidget(new QLabel(QString::fromLatin1(captions[i].first)), i / 2, 2 * (i % 2));
+    counts->addWidget(captions[i].second, i / 2, 2 * (i % 2) + 1);
+  }
+
+  grid_ = new QTableWidget;
+  grid_->setObjectName(QStringLiteral("MSHFlexGrid2"));
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  cmdDisplayRes_ = button("cmdDisplayRes", "Display Last Results");
+  cmdDisplayRes_->setEnabled(false);
+  auto* cmdcleartable2 = button("cmdcleartable2", "Clear table legend");
+  auto* cmrescopy = button("cmrescopy", "View and copy RESULTS to ANS file location");
+  cmrescopy->setEnabled(false);
+  cmdtransfer_ = button("cmdtransfer", "Transfer results to answerfile");
+  cmdOKGraph_ = button("cmdOKGraph", "Graph Experimental Fits");
+  cmdOKGraph_->setEnabled(false);
+  auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
+  cmdcovariance->setEnabled(false);
+  auto* commands = new QHBoxLayout;
+  for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
+    commands->addWidget(b);
+  commands->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(commands);
+  layout->addLayout(counts);
+  layout->addWidget(chiTabs);
+  layout->addWidget(grid_, 1);
+
+  connect(cmdDisplayRes_, &QPushButton::clicked, this, &ResultsTab::displayLastResults);
+  connect(cmdcleartable2, &QPushButton::clicked, this, &ResultsTab::clearTable);
+  connect(cmrescopy, &QPushButton::clicked, this, &ResultsTab::copyResults);
+  connect(cmdtransfer_, &QPushButton::clicked, this, &ResultsTab::transferResults);
+  connect(cmdOKGraph_, &QPushButton::clicked, this, &ResultsTab::openFitGraph);
+  connect(cmdcovariance, &QPushButton::clicked, this, &ResultsTab::openCovariance);
+}
+
+ResultsTab::~ResultsTab() = default;
+
+QString ResultsTab::answerFilePath() const {
+  auto* edit = window_.findChild<QLineEdit*>(QStringLiteral("txtansfile"));
+  return edit ? edit->text() : QString();
+}
+
+QString ResultsTab::kernelFolder() const {
+  auto* edit = window_.findChild<QLineEdit*>(QStringLiteral("txtexec"));
+  const QString exec = edit ? edit->text().trimmed() : QString();
+  return exec.isEmpty() ? window_.applicationFolder() : QFileInfo(exec).absolutePath();
+}
+
+void ResultsTab::refreshTable() {
+  const QSignalBlocker blocker(grid_);
+  grid_->setRowCount(std::max(0, results_.rows - 1));
+  grid_->setColumnCount(std::max(0, results_.cols - 1));
+  const QBrush shade = palette().button();
+  for (int c = 1; c < results_.cols; ++c) {
+    grid_->setHorizontalHeaderItem(c - 1, new QTableWidgetItem(fromStd(results_.text(0, c))));
+    grid_->setColumnWidth(c - 1, twipsToPixels(results_.columnTwips[c]));
+  }
+  for (int r = 1; r < results_.rows; ++r) {
+    grid_->setVerticalHeaderItem(r - 1, new QTableWidgetItem(fromStd(results_.text(r, 0))));
+    for (int c = 1; c < results_.cols; ++c) {
+      auto* item = new QTableWidgetItem(fromStd(results_.text(r, c)));
+      item->setTextAlignment(Qt::AlignCenter);
+      if (results_.isShaded(r, c)) item->setBackground(shade);
+      grid_->setItem(r - 1, c - 1, item);
+    }
+  }
+  if (!results_.columnTwips.empty())
+    grid_->verticalHeader()->setFixedWidth(std::max(20, twipsToPixels(results_.columnTwips[0])));
+}
+
+void ResultsTab::clearTable() {
+  emptyMasterTable(results_);
+  refreshTable();
+}
+
+void ResultsTab::displayLastResults() {
+  const ProjectModel& project = window_.project();
+  buildResultsTable(results_, project);
+  refreshTable();
+  const QString answer = answerFilePath();
+  if (!QFileInfo::exists(answer)) {
+    dialogs_.message(this, QStringLiteral("No .RES file found!"));
+    return;
+  }
+  const std::string base = answerFileBase(answer.toStdString());
+  for (int i = 1; i <= project.nexp; ++i) {
+    const std::string& path = project.experiments[i - 1].file.text;
+    lblcalcexp_[i - 1]->setText(QStringLiteral(" %1: ").arg(i) + fromStd(trimmed(fileNamePart(path))));
+    lblcalcexp_[i - 1]->setToolTip(fromStd(path));
+  }
+  lblansused_->setText(fromStd(fileNamePart(answer.toStdString())));
+  lblansused_->setToolTip(answer);
+  const QString model = fromStd(fileNamePart(project.modelFileName));
+  lblmodelused_->setText(model);
+  lblmodelused_->setToolTip(model);
+  displayres(base);
+  cmdOKGraph_->setEnabled(true);
+}
+
+bool ResultsTab::displayres(const std::string& base) {
+  const ProjectModel& project = window_.project();
+  const MasterTable& master = window_.masterTable().table;
+  if (project.simulation) {
+    const bool filled = copyMasterIntoResults(results_, project, master);
+    refreshTable();
+    if (!filled) dialogs_.message(this, QStringLiteral("Proper size of table!"));
+    return filled;
+  }
+  const std::filesystem::path file = existingIgnoringCase(base + ".RES");
+  std::vector<std::string> lines;
+  if (!std::filesystem::exists(file) || !readTextLines(file, lines)) {
+    dialogs_.message(this, QStringLiteral("File does not exist! Check path and try again."));
+    return false;
+  }
+  ResultsSummary summary;
+  if (readResultsSummary(lines, project, summary) != ResultsStatus::kRead) {
+    dialogs_.message(this, QStringLiteral("Proper size of table!"));
+    return false;
+  }
+  for (int e = 1; e <= kMaxExperiments; ++e) {
+    QLineEdit* chi = mskchivalues_[e - 1];
+    chi->clear();
+    QPalette colours = chi->palette();
+    colours.setColor(QPalette::Base, palette().color(e <= project.nexp ? QPalette::Base : QPalette::Window));
+    chi->setPalette(colours);
+  }
+  txtdate_->setText(fromStd(summary.date));
+  txttime_->setText(fromStd(summary.time));
+  txtdegfreed_->setText(fromStd(summary.degreesOfFreedom));
+  txtfittedparm_->setText(fromStd(summary.fittedCount));
+  txtfixedparm_->setText(fromStd(summary.fixedCount));
+  txtTotalChi_->setText(fromStd(summary.totalChi));
+  for (int e = 1; e <= project.nexp; ++e) mskchivalues_[e - 1]->setText(fromStd(summary.experiments[e - 1].chi));
+  const bool filled = fillResultsTable(results_, summary, project, master);
+  refreshTable();
+  if (!filled) dialogs_.message(this, QStringLiteral("Proper size of table!"));
+  return filled;
+}
+
+void ResultsTab::copyResults() {
+  const QString answer = answerFilePath();
+  if (answer.isEmpty() || answer.contains(QStringLiteral("Saved answer file"), Qt::CaseInsensitive)) {
+    dialogs_.message(this,
+                     QStringLiteral("No answer file was saved. Please first save an answer file and then run talvor."));
+    return;
+  }
+  const ProjectModel& project = window_.project();
+  ResultCopy copy;
+  copy.kernelFolder = kernelFolder().toStdString();
+  copy.programFolder = window_.applicationFolder().toStdString();
+  copy.base = answerFileBase(answer.toStdString());
+  copy.simulation = project.simulation;
+  for (int i = 1; i <= project.nexp; ++i) copy.dataPaths.push_back(project.experiments[i - 1].file.text);
+  if (!copyResultFiles(copy)) {
+    dialogs_.message(this, QStringLiteral("There was an error. No files were found to copy if Results table generated "
+                                          "correctly!? Rerun \"Calculate\" to recreate files."));
+    return;
+  }
+  cmdDisplayRes_->setEnabled(true);
+  displayLastResults();
+  if (auto* tabs = window_.findChild<QTabWidget*>(QStringLiteral("SSTab1"))) tabs->setCurrentIndex(3);
+}
+
+void ResultsTab::transferResults() {
+  const ProjectModel& project = window_.project();
+  const std::filesystem::path folder = window_.applicationFolder().toStdString();
+  const QString target = lblansused_->toolTip();
+  std::vector<std::string> kernelAnswer;
+  std::vector<std::string> transferred;
+  std::vector<std::string> dataPaths;
+  for (int i = 1; i <= project.nexp; ++i) dataPaths.push_back(project.experiments[i - 1].file.text);
+  std::error_code error;
+  const bool written =
+      readTextLines(folder / "t.ans", kernelAnswer) &&
+      transferredAnswerLines(kernelAnswer, project.modelFileName, dataPaths, transferred) &&
+      writeTextLines(folder / "temp.ans", transferred) && !target.isEmpty() &&
+      std::filesystem::copy_file(folder / "temp.ans", target.toStdString(),
+                                 std::filesystem::copy_options::overwrite_existing, error) &&
+      !error;
+  if (!written) {
+    dialogs_.message(this, QStringLiteral("Unknown error. Please check if files exist!"));
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  cmdtransfer_->setText(QString());
+  auto* ral = window_.findChild<QAction*>(QStringLiteral("RAL"));
+  const bool runAfterLoad = ral && ral->isChecked();
+  if (runAfterLoad) ral->setChecked(false);
+  window_.loadAnswerFile(target);
+  if (runAfterLoad) ral->setChecked(true);
+  while (clock.elapsed() < kTransferMilliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  cmdtransfer_->setText(QStringLiteral("Transfer results to answerfile"));
+}
+
+void ResultsTab::openFitGraph() {
+  const ProjectModel& project = window_.project();
+  if (!project.simulation) {
+    const QString answer = answerFilePath();
+    if (!QFileInfo::exists(answer)) {
+      dialogs_.message(this, QStringLiteral("No .TMP file found!"));
+      return;
+    }
+    const std::string base = answerFileBase(answer.toStdString());
+    if (!std::filesystem::exists(existingIgnoringCase(base + ".TMP"))) {
+      dialogs_.message(this, QStringLiteral("Experiment file: ") + fromStd(base) +
+                                 QStringLiteral(".TMP was not found or does not exist!. Please check file and try again."));
+      return;
+    }
+  }
+  delete form2_;
+  form2_ = new FitGraphWindow(project, [this] { return answerFilePath(); }, dialogs_, this);
+  form2_->open();
+}
+
+void ResultsTab::openCovariance() {
+  if (!form8_) form8_ = new CovarianceWindow(window_, *this, dialogs_, this);
+  form8_->open();
+}

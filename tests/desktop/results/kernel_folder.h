@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "project/project_model.h"
+#include "shell/kernel_library.h"
+
+// A throw-away folder laid out as the kernel's working folder: an example project's files, the
+// analysis settings as global.tbl, and the real kernel library called in it.
+class KernelFolder {
+ public:
+  KernelFolder();
+  ~KernelFolder();
+  KernelFolder(const KernelFolder&) = delete;
+  KernelFolder& operator=(const KernelFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Copies examples/<name>/* and the settings tables; global.tbl = nosim.tbl.
+  void addExample(const std::string& name);
+  // Keeps the first `count` lines of a file.
+  void truncate(const std::string& file, size_t count);
+  void write(const std::string& file, const std::vector<std::string>& lines);
+  std::vector<std::string> lines(const std::string& file) const;
+  // Runs the library in this folder (mode, scans and levels as `call` says); false when the
+  // library cannot be loaded or leaves an error text.
+  bool run(KernelCall& call);
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The two-titrations example as the desktop program holds it: P + L = PL, the ligand titrated
+// in both experiments, the protein signal observed.
+ProjectModel twoTitrationsProject();

@@ -1,0 +1,10 @@
+# Results side: the widget-free readers and plot geometry with GoogleTest, the results tab, fit
+# graph and covariance window with Qt Test. Both call the real kernel library in a temporary
+# folder.
+add_executable(desktop_results_core_tests results/results_core_test.cpp results/kernel_folder.cpp)
+target_link_libraries(desktop_results_core_tests PRIVATE talvorgui_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(desktop_results_core_tests PRIVATE TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                              TALVORG_PATH="$<TARGET_FILE:talvorg>")
+add_dependencies(desktop_results_core_tests talvorg)
+set_target_properties(desktop_results_core_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+gtest_discover_tests(desktop_results_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS desktop)
