@@ -85,6 +85,9 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
   auto* cmdMreset = button("cmdMreset", "Reset Model");
   cmdNormalize_ = button("cmdNormalize", "Normalize Q Yield");
   for (QPushButton* b : {cmdok_, cmdmodel, cmdMreset, cmdNormalize_}) buttons->addWidget(b);
+  auto* cmdteach = button("cmdteach", "Model Making Tool");
+  buttons->addWidget(cmdteach);
+  connect(cmdteach, &QPushButton::clicked, this, &ModelTab::modelToolRequested);
   buttons->addStretch();
 
   auto* grid = new QGridLayout;

@@ -20,6 +20,8 @@ class ModelTab : public QWidget {
 
  signals:
   void projectChanged();
+  // "Model Making Tool": the main window opens the drawing tool.
+  void modelToolRequested();
 
  private:
   struct SpeciesWidgets {

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "modeltool/model_tool_window.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/model_tab.h"
@@ -68,6 +69,10 @@ MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, S
   setCentralWidget(tabs_);
 
   form5_ = new MasterTableWindow(project_, masterTable_, this);
+  // Model Making Tool: the drawing replaces the model and the master table's starting values.
+  form7_ = new ModelToolWindow(project_, masterTable_.store, dialogs_, this);
+  connect(modelTab_, &ModelTab::modelToolRequested, form7_, &ModelToolWindow::openTool);
+  connect(form7_, &ModelToolWindow::modelAccepted, this, &MainWindow::refreshProject);
   createMenus();
   // The file side: save, load, recent files and Calculate.
   files_ = new ProjectFilesController(*this, dialogs_, opener_);

@@ -10,6 +10,7 @@
 
 class ExperimentsTab;
 class MasterTableWindow;
+class ModelToolWindow;
 class ModelTab;
 class ProjectFilesController;
 class QAction;
@@ -31,6 +32,8 @@ class MainWindow : public QMainWindow {
   ProjectModel& project() { return project_; }
   MasterTableState& masterTable() { return masterTable_; }
   MasterTableWindow* masterTableWindow() { return form5_; }
+  // Model Making Tool (form7), opened by "Model Making Tool" on the model tab.
+  ModelToolWindow* modelToolWindow() { return form7_; }
   ExperimentsTab* experimentsTab() { return experimentsTab_; }
   // Saving, loading and Calculate.
   ProjectFilesController* projectFiles() { return files_; }
@@ -84,6 +87,7 @@ class MainWindow : public QMainWindow {
   ExperimentsTab* experimentsTab_ = nullptr;
   MasterTableWindow* form5_ = nullptr;
   ProjectFilesController* files_ = nullptr;
+  ModelToolWindow* form7_ = nullptr;
   QPushButton* cmdmastert_ = nullptr;
   QPushButton* cmdreload_ = nullptr;
   QPushButton* cmdEditAns_ = nullptr;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointF>
+#include <QWidget>
+
+// The two small controls of the Model Making Tool. They only report clicks and keys; the tool
+// window decides, with the drawing's rules, what they mean. Pointer positions are reported in
+// the tool window's coordinates. Moves without a button are left to the window, which tracks
+// the pointer for a picked-up item.
+
+// `species_k`: a box with the species' energy as caption.
+class SpeciesBoxWidget : public QLabel {
+  Q_OBJECT
+ public:
+  SpeciesBoxWidget(int slot, QWidget* parent);
+  void setPickedUp(bool picked);
+
+ signals:
+  void clicked(int slot);
+  void doubleClicked(int slot, QPointF windowPosition);
+  void keyPressed(int slot);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int slot_;
+};
+
+// `elek_n`: a small square of its element's colour.
+class ElementMarkWidget : public QWidget {
+  Q_OBJECT
+ public:
+  ElementMarkWidget(int kind, int slot, QWidget* parent);
+
+ signals:
+  void clicked(int kind, int slot, QPointF windowPosition);
+  void keyPressed(int kind, int slot);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int kind_;
+  int slot_;
+};
+
+// The colour of element kind 1..3, shared by its create command, its marks and its picture.
+QColor elementColour(int kind);
+// The picture of element kind 1..3 at a side of `pixels`.
+QPixmap elementPicture(int kind, int pixels);
