@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/project_files.h"
+#include "project/simulation_panel.h"
 #include "shell/fixed_column.h"
 #include "shell/kernel_run.h"
 #include "shell/main_window.h"
@@ -81,6 +84,21 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
     if (auto* grid = qobject_cast<QGridLayout*>(anchor->parentWidget()->layout()))
       grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
   }
+
+  // Simulation experiments are laid out on the experiments tab, below its rows.
+  ExperimentsTab& experiments = *window.experimentsTab();
+  simulation_ = new SimulationPanel(window.project(), experiments, dialogs, &experiments);
+  experiments.layout()->addWidget(simulation_);
+  if (auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab1")))
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+      if (index == 1) simulation_->setUpMode();
+    });
+  if (auto* chsim = window.findChild<QCheckBox*>(QStringLiteral("chsim")))
+    connect(chsim, &QCheckBox::toggled, simulation_, &SimulationPanel::setUpMode);
+  auto* makeExperiments = button("cmdmakexp", "Create simulation experiments");
+  makeExperiments->hide();
+  row->insertWidget(0, makeExperiments);
+  connect(makeExperiments, &QPushButton::clicked, simulation_, &SimulationPanel::setUpMode);
 
   connect(save, &QPushButton::clicked, this, &ProjectFilesController::saveFilesAs);
   connect(cmdresave_, &QPushButton::clicked, this, [this] { filesToSave(txtansfile_->text(), false); });

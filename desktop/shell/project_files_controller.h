@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+class SimulationPanel;
 class SystemOpener;
 class UserDialogs;
 
@@ -28,6 +29,7 @@ class ProjectFilesController : public QObject {
   void calculate();
   void loadFile(const QString& path);
   void chooseAndLoad();
+  SimulationPanel* simulationPanel() { return simulation_; }
 
  private:
   QString kernelFolder() const;
@@ -40,6 +42,7 @@ class ProjectFilesController : public QObject {
   UserDialogs& dialogs_;
   SystemOpener& opener_;
   KernelLibrary library_;
+  SimulationPanel* simulation_ = nullptr;
   QPushButton* cmdresave_ = nullptr;
   QLineEdit* txtansfile_ = nullptr;
   QLineEdit* txtloadedfile_ = nullptr;

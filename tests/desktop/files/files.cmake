@@ -2,7 +2,8 @@
 # must accept what the desktop writes.
 add_executable(desktop_files_tests
   ${CMAKE_CURRENT_LIST_DIR}/answer_file_writer_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/answer_file_loader_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/answer_file_loader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simulation_grid_test.cpp)
 target_link_libraries(desktop_files_tests PRIVATE talvorgui_core talvor_kernel GTest::gtest GTest::gtest_main)
 target_include_directories(desktop_files_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(desktop_files_tests PRIVATE TALVOR_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")

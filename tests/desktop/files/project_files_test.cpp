@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <memory>
 
@@ -28,6 +30,7 @@ class ProjectFilesTest : public QObject {
   void simulationWithSeedZero();
   void runAfterLoadAnalysesTheLoadedFile();
   void wrongFileTypeIsRefused();
+  void simulationGridCreatesAbscissaFiles();
 
  private:
   void copyExample(const QString& name);
@@ -186,6 +189,45 @@ void ProjectFilesTest::wrongFileTypeIsRefused() {
   QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("Attempted to read a model file or wrong file type!?")});
   QCOMPARE(widget<QLineEdit>("txtloadedfile")->text(),
            QStringLiteral("Last attempt failed because possible wrong file type"));
+}
+
+// Two folding experiments laid out in the grid; the files go to the location box and become
+// the experiments' data files.
+void ProjectFilesTest::simulationGridCreatesAbscissaFiles() {
+  ProjectModel& project = window_->project();
+  setNumberOfExperiments(project, 2);
+  setExperimentType(project, 1, kFolding);
+  setExperimentType(project, 2, kTitrationFirst);
+  window_->refreshProject();
+  widget<QCheckBox>("chsim")->click();
+  widget<QLineEdit>("txtlocation")->setText(userFolder_->path());
+  window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+  auto* grid = widget<QTableWidget>("MSHFlexGrid5");
+  QVERIFY(grid->isVisibleTo(window_.get()));
+  QVERIFY(!widget<QWidget>("File1")->isVisibleTo(window_.get()));
+  QCOMPARE(grid->rowCount(), 3);
+  QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Filename:"));
+  QCOMPARE(grid->item(2, 0)->text(), QStringLiteral("Expt. #: 2"));
+  QCOMPARE(grid->item(2, 4)->text(), QStringLiteral("N/A"));
+  grid->item(1, 1)->setText(QStringLiteral("unfold"));
+  QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("       unfold"));
+  grid->item(2, 1)->setText(QStringLiteral("bind"));
+  grid->item(2, 2)->setText(QStringLiteral("1"));
+  grid->item(2, 3)->setText(QStringLiteral("100"));
+  widget<QPushButton>("cmdcreatefiles")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(widget<QLineEdit>("txtfile_1")->text(), user(QStringLiteral("unfold.dat")));
+  QCOMPARE(QString::fromStdString(project.experiments[1].file.text), user(QStringLiteral("bind.dat")));
+  QFile unfold(user(QStringLiteral("unfold.dat")));
+  QVERIFY(unfold.open(QIODevice::ReadOnly));
+  QCOMPARE(unfold.readAll().count("\r\n"), 51);
+  QFile bind(user(QStringLiteral("bind.dat")));
+  QVERIFY(bind.open(QIODevice::ReadOnly));
+  QCOMPARE(bind.readAll().count("\r\n"), 21);
+
+  widget<QCheckBox>("chsim")->click();
+  QVERIFY(!grid->isVisibleTo(window_.get()));
+  QVERIFY(widget<QWidget>("File1")->isVisibleTo(window_.get()));
 }
 
 QTEST_MAIN(ProjectFilesTest)

@@ -1,0 +1,156 @@
+#include "project/simulation_panel.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "project/experiments_tab.h"
+#include "shell/fixed_column.h"
+#include "shell/user_dialogs.h"
+#include "shell/widget_names.h"
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+template <typename T>
+T* childOf(QWidget& parent, const char* name) {
+  return parent.findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+SimulationPanel::SimulationPanel(ProjectModel& project, ExperimentsTab& tab, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), project_(project), tab_(tab), dialogs_(dialogs) {
+  table_ = new QTableWidget(this);
+  table_->setObjectName(QStringLiteral("MSHFlexGrid5"));
+  table_->setColumnCount(5);
+  table_->horizontalHeader()->hide();
+  table_->verticalHeader()->hide();
+  create_ = new QPushButton(QStringLiteral("Create Data files for Simulation"), this);
+  create_->setObjectName(QStringLiteral("cmdcreatefiles"));
+  auto* locationLabel = new QLabel(QStringLiteral("Location of files to be created:"), this);
+  locationLabel->setObjectName(QStringLiteral("lbllocation"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(table_, 1);
+  auto* side = new QVBoxLayout;
+  side->addWidget(locationLabel);
+  side->addWidget(create_);
+  side->addStretch();
+  layout->addLayout(side);
+
+  connect(create_, &QPushButton::clicked, this, &SimulationPanel::createAllFiles);
+  connect(table_, &QTableWidget::cellChanged, this, &SimulationPanel::commitCell);
+  for (int k = 1; k <= kMaxExperiments; ++k) {
+    if (auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData()))
+      connect(file, &QLineEdit::returnPressed, this, [this, k] {
+        if (project_.simulation) createOneFile(k);
+      });
+  }
+  hide();
+}
+
+QString SimulationPanel::location() const {
+  auto* box = const_cast<ExperimentsTab&>(tab_).findChild<QLineEdit*>(QStringLiteral("txtlocation"));
+  return box ? box->text() : QString();
+}
+
+SavePrompts SimulationPanel::prompts() {
+  return {[this](const std::string& text) { dialogs_.message(this, QString::fromStdString(text)); },
+          [this](const std::string& text) { return dialogs_.askYesNo(this, QString::fromStdString(text)); }};
+}
+
+void SimulationPanel::setUpMode() {
+  const bool simulation = project_.simulation;
+  for (const char* name : {"File1", "CmdRefresh", "filterFile"})
+    if (auto* w = childOf<QWidget>(tab_, name)) w->setVisible(!simulation);
+  if (auto* label = childOf<QLabel>(tab_, "lblfilteron"))
+    label->setText(simulation ? QStringLiteral("Always overwrite files?") : QStringLiteral("Filter ON:"));
+  if (auto* location = childOf<QLineEdit>(tab_, "txtlocation")) location->setVisible(simulation);
+  setVisible(simulation);
+  if (!simulation) return;
+  setUpSimulationGrid(grid_, project_);
+  showGrid();
+}
+
+void SimulationPanel::showGrid() {
+  filling_ = true;
+  table_->setRowCount(static_cast<int>(grid_.rows.size()) + 1);
+  const QStringList headers{QString(), "Filename:", "Start:", "End:", "Delta:"};
+  for (int c = 0; c < 5; ++c) table_->setItem(0, c, new QTableWidgetItem(headers[c]));
+  table_->setColumnWidth(1, 2000 / kTwipsPerPixel);
+  for (int c = 2; c <= 4; ++c) table_->setColumnWidth(c, 1500 / kTwipsPerPixel);
+  for (int k = 1; k <= static_cast<int>(grid_.rows.size()); ++k) {
+    const SimulationRow& row = grid_.rows[k - 1];
+    const std::string texts[] = {"Expt. #: " + std::to_string(k), row.name, row.start, row.end, row.delta};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(QString::fromStdString(texts[c]));
+      if (c == 0 || (c == 4 && row.deltaGrey)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      if (c == 4 && row.deltaGrey) item->setBackground(palette().button());
+      table_->setItem(k, c, item);
+    }
+  }
+  for (int c = 0; c < 5; ++c) table_->item(0, c)->setFlags(Qt::ItemIsEnabled);
+  filling_ = false;
+}
+
+void SimulationPanel::commitCell(int row, int column) {
+  if (filling_ || row < 1 || row > static_cast<int>(grid_.rows.size()) || column < 1) return;
+  const std::string text = formatSimulationCell(column, table_->item(row, column)->text().toStdString());
+  SimulationRow& r = grid_.rows[row - 1];
+  std::string* cells[] = {nullptr, &r.name, &r.start, &r.end, &r.delta};
+  *cells[column] = text;
+  filling_ = true;
+  table_->item(row, column)->setText(QString::fromStdString(text));
+  filling_ = false;
+}
+
+void SimulationPanel::createAllFiles() {
+  auto* overwrite = childOf<QCheckBox>(tab_, "FilterFileOn");
+  for (int k = 1; k <= static_cast<int>(grid_.rows.size()); ++k) {
+    const SimulationRow& row = grid_.rows[k - 1];
+    const QString path = location() + u'/' + QString::fromStdString(trimmed(row.name)) + QStringLiteral(".dat");
+    const CreateOutcome outcome = createAbscissaFile(path.toStdString(), project_.experiments[k - 1].type, row,
+                                                     overwrite && overwrite->isChecked(), prompts());
+    if (outcome != CreateOutcome::kWritten) {
+      dialogs_.message(this, QStringLiteral("Error in Create files routine!"));
+      return;
+    }
+    if (auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData())) file->setText(path);
+  }
+}
+
+void SimulationPanel::createOneFile(int experiment) {
+  int k = selectedExperiment(project_);
+  if (k == 0) k = experiment;
+  if (k < 1 || k > static_cast<int>(grid_.rows.size())) return;
+  auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData());
+  QString name = QFileInfo(file->text()).fileName();
+  if (QFileInfo(name).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".dat");
+  SimulationRow& row = grid_.rows[k - 1];
+  row.name = trimmed(name.left(name.size() - 4).toStdString());
+  if (auto* item = table_->item(k, 1)) {
+    filling_ = true;
+    item->setText(QString::fromStdString(row.name));
+    filling_ = false;
+  }
+  const QString path = location() + u'/' + name;
+  auto* overwrite = childOf<QCheckBox>(tab_, "FilterFileOn");
+  const CreateOutcome outcome = createAbscissaFile(path.toStdString(), project_.experiments[k - 1].type, row,
+                                                   overwrite && overwrite->isChecked(), prompts());
+  if (outcome == CreateOutcome::kUnreadable) {
+    dialogs_.message(this, QStringLiteral("Error. A value in the table could not be read."));
+    return;
+  }
+  if (outcome != CreateOutcome::kWritten) {
+    dialogs_.message(this, QStringLiteral("Error in File creation routine! Possible error in table"));
+    return;
+  }
+  file->setText(path);
+}
