@@ -90,6 +90,8 @@ CovarianceWindow::CovarianceWindow(MainWindow& window, ResultsTab& results, User
   picgraph1_->setMinimumSize(420, 320);
   lbl67val_ = label("lbl67val", "");
   lbl97val_ = label("lbl97val", "");
+  lbl67val_->setMinimumWidth(90);
+  lbl97val_->setMinimumWidth(90);
   covariance_ = new QTableWidget;
   covariance_->setObjectName(QStringLiteral("MSHFlexGrid4"));
   covariance_->horizontalHeader()->hide();

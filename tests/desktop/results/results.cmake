@@ -8,3 +8,9 @@ target_compile_definitions(desktop_results_core_tests PRIVATE TALVOR_SOURCE_DIR=
 add_dependencies(desktop_results_core_tests talvorg)
 set_target_properties(desktop_results_core_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 gtest_discover_tests(desktop_results_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS desktop)
+
+talvor_desktop_qt_test(desktop_results_window_test results/results_window_test.cpp)
+target_compile_definitions(desktop_results_window_test PRIVATE
+  TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
+  TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+add_dependencies(desktop_results_window_test talvorg)
