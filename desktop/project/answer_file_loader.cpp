@@ -156,10 +156,14 @@ bool readBlock(LineCursor& cursor, bool first, int freeEnergyRows, int totalSite
 
 int scalerIndex(int code) {
   switch (code) {
-    case 9: return 0;
-    case 6: return 1;
-    case 3: return 2;
-    default: return -1;
+    case 9:
+      return 0;
+    case 6:
+      return 1;
+    case 3:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -184,7 +188,8 @@ LoadStatus readAnswerProject(const fs::path& answerFile, const fs::path& modelFo
   const int nexp = static_cast<int>(*count);
   if (nexp > kMaxExperiments)
     return {LoadStatus::kTooManyExperiments,
-            "Maximum number of Experiments is 16. Please manually edit experiment answer file. (accordingly)", {}};
+            "Maximum number of Experiments is 16. Please manually edit experiment answer file. (accordingly)",
+            {}};
   if (nexp < 1) return problem();
 
   // The first parameter line follows the header; a short data-type line is followed by a
@@ -196,7 +201,8 @@ LoadStatus readAnswerProject(const fs::path& answerFile, const fs::path& modelFo
   std::error_code error;
   if (loaded.modelFileName.empty() || !fs::is_regular_file(modelFile, error))
     return {LoadStatus::kModelFileMissing,
-            "File: " + loaded.modelFileName + " cannot be found in the PATH: " + modelFolder.string(), {}};
+            "File: " + loaded.modelFileName + " cannot be found in the PATH: " + modelFolder.string(),
+            {}};
   if (!readModelFile(modelFile, loaded)) return problem();
 
   int extraFreeEnergySites = 0;
@@ -257,7 +263,7 @@ std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableSt
   }
 
   static constexpr std::array<const char*, kExperimentTypeCount> kTypeKeywords{"prot", "lig1", "lig2",
-                                                                                "fold", "pres", "temp"};
+                                                                               "fold", "pres", "temp"};
   setNumberOfExperiments(project, nexp);
   for (int k = 1; k <= nexp; ++k) {
     const LoadedExperiment& experiment = loaded.experiments[k - 1];

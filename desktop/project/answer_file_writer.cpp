@@ -31,15 +31,18 @@ bool scansCondition(int type) { return type == kFolding || type == kPressure || 
 
 const char* secondVariableKind(int type) {
   switch (type) {
-    case kFolding: return "mslope";
-    case kPressure: return "deltaV";
-    default: return "deltaH";
+    case kFolding:
+      return "mslope";
+    case kPressure:
+      return "deltaV";
+    default:
+      return "deltaH";
   }
 }
 
 const char* typeKeyword(int type) {
   static constexpr std::array<const char*, kExperimentTypeCount> kKeywords{"prot ", "lig1 ", "lig2 ",
-                                                                            "fold ", "pres ", "temp "};
+                                                                           "fold ", "pres ", "temp "};
   return type >= 0 && type < kExperimentTypeCount ? kKeywords[type] : "     ";
 }
 
@@ -131,12 +134,11 @@ std::vector<std::string> answerFileLines(const ProjectModel& project, const Mast
     const auto condition = [&](Condition c) { return formatPattern(setup.conditions[c].text, "0000.000000"); };
     const char* observable =
         setup.observable >= 0 && setup.observable < kObservableCount ? kObservableNames[setup.observable] : "";
-    lines.push_back(std::string(" ") + observable + " " +
-                    twoDigits(leadingInteger(setup.conditions[kXfracSpecies].text)) + " " +
-                    twoDigits(leadingInteger(setup.conditions[kXfracSite].text)) + " " + typeKeyword(setup.type) +
-                    " " + condition(kFirstConcentration) + " " + condition(kSecondConcentration) + " " +
-                    condition(kThirdConcentration) + " " + condition(kDenaturant) + " " +
-                    condition(kPressureCondition));
+    lines.push_back(
+        std::string(" ") + observable + " " + twoDigits(leadingInteger(setup.conditions[kXfracSpecies].text)) + " " +
+        twoDigits(leadingInteger(setup.conditions[kXfracSite].text)) + " " + typeKeyword(setup.type) + " " +
+        condition(kFirstConcentration) + " " + condition(kSecondConcentration) + " " + condition(kThirdConcentration) +
+        " " + condition(kDenaturant) + " " + condition(kPressureCondition));
     lines.push_back(" " + formatPattern(setup.conditions[kTemperatureCondition].text, "000.00"));
   }
   return lines;

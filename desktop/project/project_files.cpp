@@ -21,8 +21,8 @@ bool copyDataFile(const fs::path& source, const fs::path& tempFolder) {
   if (!fs::is_directory(tempFolder, error)) return false;
   const fs::path target = tempFolder / source.filename();
   if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error)) return false;
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read, error);
+  fs::permissions(
+      target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, error);
   return !error;
 }
 
@@ -50,9 +50,8 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
   const ZeroCheck zeros = checkForZeros(project);
   if (zeros.status == ZeroCheck::kUnreadable) return SaveOutcome::kFailed;
   if (zeros.status == ZeroCheck::kZeroFound) {
-    prompts.message(
-        "Check Experiment page. There is AT LEAST a value of zero in the Experiment-2 page for Expt. #:" +
-        std::to_string(zeros.experiment));
+    prompts.message("Check Experiment page. There is AT LEAST a value of zero in the Experiment-2 page for Expt. #:" +
+                    std::to_string(zeros.experiment));
     return SaveOutcome::kStopped;
   }
 

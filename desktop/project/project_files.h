@@ -22,14 +22,14 @@ struct SaveRequest {
   std::filesystem::path applicationFolder;
   std::filesystem::path kernelFolder;
   std::filesystem::path browserFolder;  // File1's folder, where simulation files may be found
-  bool calc = false;                     // a save before a run: nothing is asked
+  bool calc = false;                    // a save before a run: nothing is asked
 };
 
 enum class SaveOutcome {
-  kSaved,       // the answer files (and the model files unless declined) were written
-  kDeclined,    // the user kept the existing answer file
-  kStopped,     // a check failed and said so
-  kFailed,      // a data file could not be copied or a file could not be written
+  kSaved,     // the answer files (and the model files unless declined) were written
+  kDeclined,  // the user kept the existing answer file
+  kStopped,   // a check failed and said so
+  kFailed,    // a data file could not be copied or a file could not be written
 };
 
 // Copies the data files, then writes the answer file, t.ans, the model file and tm.ans.

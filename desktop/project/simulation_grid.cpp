@@ -32,26 +32,37 @@ void setUpSimulationGrid(SimulationGrid& grid, const ProjectModel& project) {
     switch (setup.type) {
       case kTitrationFirst:
       case kTitrationSecond:
-      case kTitrationThird: row.delta = "N/A"; break;
+      case kTitrationThird:
+        row.delta = "N/A";
+        break;
       case kFolding:
         row.start = "0";
         row.end = "10";
         row.delta = "0.2";
         break;
-      case kPressure: row.delta = "100"; break;
-      case kTemperature: row.delta = "2"; break;
-      default: break;
+      case kPressure:
+        row.delta = "100";
+        break;
+      case kTemperature:
+        row.delta = "2";
+        break;
+      default:
+        break;
     }
   }
 }
 
 std::string formatSimulationCell(int column, const std::string& text) {
   switch (column) {
-    case 1: return formatPattern(text, "@@@@@@@@@@@@@");
+    case 1:
+      return formatPattern(text, "@@@@@@@@@@@@@");
     case 2:
-    case 3: return formatPattern(text, "#####0.0#####");
-    case 4: return formatPattern(text, "###0.0##");
-    default: return text;
+    case 3:
+      return formatPattern(text, "#####0.0#####");
+    case 4:
+      return formatPattern(text, "###0.0##");
+    default:
+      return text;
   }
 }
 

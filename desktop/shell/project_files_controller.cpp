@@ -1,23 +1,22 @@
 #include "shell/project_files_controller.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
+#include <algorithm>
 
 #include "project/answer_file_loader.h"
 #include "project/answer_file_writer.h"
@@ -35,7 +34,8 @@ namespace {
 
 const QString kAnsFilter = QStringLiteral("ANS files (*.ans)");
 const QString kSaveFailed = QStringLiteral("Save was canceled or problem writing file(s)");
-const QString kViewerTip = QStringLiteral("If you make changes, you need to reload the files for changes to take effect.");
+const QString kViewerTip =
+    QStringLiteral("If you make changes, you need to reload the files for changes to take effect.");
 
 std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 
@@ -123,7 +123,8 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
     opener_.open(QUrl::fromLocalFile(path));
   });
   connect(viewModel, &QPushButton::clicked, this, [this] {
-    opener_.open(QUrl::fromLocalFile(QDir::currentPath() + u'/' + QString::fromStdString(window_.project().modelFileName)));
+    opener_.open(
+        QUrl::fromLocalFile(QDir::currentPath() + u'/' + QString::fromStdString(window_.project().modelFileName)));
   });
   connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
   connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);

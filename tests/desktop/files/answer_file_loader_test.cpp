@@ -46,8 +46,7 @@ TEST_P(ExampleProjects, LoadAndWriteGiveTheFileBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerFileLoader, ExampleProjects,
-                         ::testing::Values("dimer-titration", "denaturation", "two-titrations"),
-                         [](const auto& info) {
+                         ::testing::Values("dimer-titration", "denaturation", "two-titrations"), [](const auto& info) {
                            std::string name = info.param;
                            std::erase(name, '-');
                            return name;

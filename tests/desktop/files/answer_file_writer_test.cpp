@@ -62,7 +62,7 @@ TEST(AnswerFileWriter, SingleExperimentNumbersItsLinesFromOne) {
 
 struct LinkCase {
   const char* name;
-  const char* pattern;  // on the deltaG row
+  const char* pattern;      // on the deltaG row
   std::vector<int> second;  // logic numbers of experiment 2's lines
 };
 
@@ -77,14 +77,13 @@ TEST_P(LinkPatterns, SharedNumbersDoNotAdvanceTheCounter) {
   EXPECT_EQ(logic.lines[2], GetParam().second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnswerFileWriter, LinkPatterns,
-    ::testing::Values(LinkCase{"BothListed", "       1,2", {1, 4, 5}},
-                      LinkCase{"DigitsRunTogether", "12", {1, 4, 5}},
-                      LinkCase{"SecondNotListed", "1", {4, 5, 6}},
-                      LinkCase{"OnlySecondListed", "2", {4, 5, 6}},
-                      LinkCase{"NoPattern", "", {4, 5, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AnswerFileWriter, LinkPatterns,
+                         ::testing::Values(LinkCase{"BothListed", "       1,2", {1, 4, 5}},
+                                           LinkCase{"DigitsRunTogether", "12", {1, 4, 5}},
+                                           LinkCase{"SecondNotListed", "1", {4, 5, 6}},
+                                           LinkCase{"OnlySecondListed", "2", {4, 5, 6}},
+                                           LinkCase{"NoPattern", "", {4, 5, 6}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnswerFileWriter, ModelNameIsRightAlignedInElevenColumns) {
   ProjectFixture f = dimerTitration();
@@ -128,8 +127,8 @@ TEST(AnswerFileWriter, SpeciesWithTwoSitesInATemperatureScan) {
   std::vector<std::string> kinds;
   for (size_t i = 4; i < lines.size() && lines[i].find("--") == std::string::npos; ++i)
     kinds.push_back(lines[i].substr(13, 7));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"deltaG ", "xsiteG ", "deltaH ", "deltaH ", "Xval   ", "Xval   ",
-                                             "Xval   "}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"deltaG ", "xsiteG ", "deltaH ", "deltaH ", "Xval   ", "Xval   ", "Xval   "}));
   EXPECT_EQ(lines.back(), " 298.00");
 
   const std::vector<std::string> model = modelFileLines(f.project);
@@ -222,9 +221,9 @@ TEST(ProjectFiles, KernelReadsWhatTheDesktopWrites) {
   std::vector<std::string> messages;
   const SavePrompts prompts{[&](const std::string& m) { messages.push_back(m); },
                             [](const std::string&) { return true; }};
-  ASSERT_EQ(saveProjectFiles(f.project, f.table.table, {dir.path() / "link.ans", dir.path(), dir.path(), {}, false},
-                             prompts),
-            SaveOutcome::kSaved);
+  ASSERT_EQ(
+      saveProjectFiles(f.project, f.table.table, {dir.path() / "link.ans", dir.path(), dir.path(), {}, false}, prompts),
+      SaveOutcome::kSaved);
 
   talvor::KernelState state;
   state.settings.automaticMode = true;

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTableWidget>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <memory>
 
@@ -109,7 +109,8 @@ void ProjectFilesTest::saveChecksComeFirst() {
   dialogs_.paths = QStringList{user(QStringLiteral("zero.ans"))};
   widget<QPushButton>("CmdSave")->click();
   QCOMPARE(dialogs_.messages.takeLast(),
-           QStringLiteral("Check Experiment page. There is AT LEAST a value of zero in the Experiment-2 page for Expt. #:1"));
+           QStringLiteral(
+               "Check Experiment page. There is AT LEAST a value of zero in the Experiment-2 page for Expt. #:1"));
   QVERIFY(!QFile::exists(user(QStringLiteral("zero.ans"))));
 
   QVERIFY(QFile::remove(app(QStringLiteral("sim.tbl"))));

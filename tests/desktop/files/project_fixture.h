@@ -31,7 +31,8 @@ struct ProjectFixture {
       setObservable(project, k, spec.observable);
       setExperimentType(project, k, spec.type);
       project.experiments[k - 1].file.text = spec.file;
-      for (size_t c = 0; c < spec.conditions.size(); ++c) project.experiments[k - 1].conditions[c].text = spec.conditions[c];
+      for (size_t c = 0; c < spec.conditions.size(); ++c)
+        project.experiments[k - 1].conditions[c].text = spec.conditions[c];
     }
     showModel(project);
     buildMasterTable(table, project);

@@ -47,10 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AbscissaCase{"FoldingFiftyOneSteps", kFolding, {"f", "0", "10", "0.2"}, AbscissaStatus::kOk, 51, 0.0, 10.0},
         AbscissaCase{"PressureByHundreds", kPressure, {"p", "1", "1000", "100"}, AbscissaStatus::kOk, 10, 1.0, 901.0},
-        AbscissaCase{"TitrationOneDecade", kTitrationFirst, {"t", "1", "10", "N/A"}, AbscissaStatus::kOk, 11, 1.0, 10.0},
-        AbscissaCase{"TitrationStartAboveEnd", kTitrationSecond, {"t", "5", "1", "N/A"}, AbscissaStatus::kOk, 1, 5.0, 5.0},
-        AbscissaCase{"TitrationFromZero", kTitrationThird, {"t", "0", "10", "N/A"}, AbscissaStatus::kZeroStart, 1, 0.0,
-                     0.0},
+        AbscissaCase{
+            "TitrationOneDecade", kTitrationFirst, {"t", "1", "10", "N/A"}, AbscissaStatus::kOk, 11, 1.0, 10.0},
+        AbscissaCase{
+            "TitrationStartAboveEnd", kTitrationSecond, {"t", "5", "1", "N/A"}, AbscissaStatus::kOk, 1, 5.0, 5.0},
+        AbscissaCase{
+            "TitrationFromZero", kTitrationThird, {"t", "0", "10", "N/A"}, AbscissaStatus::kZeroStart, 1, 0.0, 0.0},
         AbscissaCase{"UnreadableEnd", kTemperature, {"t", "280", "x", "2"}, AbscissaStatus::kUnreadable, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
