@@ -47,7 +47,11 @@ QPixmap elementPicture(int kind, int pixels) {
 
 SpeciesBoxWidget::SpeciesBoxWidget(int slot, QWidget* parent) : QLabel(parent), slot_(slot) {
   setObjectName(arrayName("species", slot));
-  setAlignment(Qt::AlignCenter);
+  // The caption stays at the top, clear of the marks dropped into the box.
+  setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  QFont small = font();
+  small.setPixelSize(11);
+  setFont(small);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   setFrameShape(QFrame::Box);

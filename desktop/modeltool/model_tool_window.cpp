@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double kWindowWidth = 11400;
-constexpr double kWindowHeight = 11880;
+constexpr double kWindowHeight = 12360;
 
 int pixels(double twips) { return qRound(twips / kToolTwipsPerPixel); }
 QRect pixelRect(double left, double top, double width, double height) {
@@ -132,13 +132,13 @@ ModelToolWindow::ModelToolWindow(ProjectModel& project, MasterTableStore& store,
 
 void ModelToolWindow::createFurniture() {
   auto* frame = new QGroupBox(QStringLiteral("Scaling"), this);
-  frame->setGeometry(pixelRect(120, 60, 6480, 900));
+  frame->setGeometry(pixelRect(120, 60, 6600, 900));
   caption(frame, "# Expts.", pixelRect(120, 390, 780, 285));
   txtexptN_ = scalingBox(frame, "txtexptN", "1", 900, 360);
-  caption(frame, "DeltaG min:", pixelRect(2040, 390, 1080, 285));
-  txtdeltaGmin_ = scalingBox(frame, "txtdeltaGmin", "0", 3120, 360);
-  caption(frame, "DeltaG max:", pixelRect(4260, 390, 1080, 285));
-  txtdeltaGmax_ = scalingBox(frame, "txtdeltaGmax", "30.00", 5340, 360);
+  caption(frame, "DeltaG min:", pixelRect(2040, 390, 1200, 285));
+  txtdeltaGmin_ = scalingBox(frame, "txtdeltaGmin", "0", 3240, 360);
+  caption(frame, "DeltaG max:", pixelRect(4320, 390, 1200, 285));
+  txtdeltaGmax_ = scalingBox(frame, "txtdeltaGmax", "30.00", 5520, 360);
 
   for (int label = 0; label < kScaleLabels; ++label) {
     lblGscale_[label] = new QLabel(this);
@@ -146,7 +146,7 @@ void ModelToolWindow::createFurniture() {
     lblGscale_[label]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblGscale_[label]->setGeometry(pixelRect(120, kScaleLabelTops[label], 1020, kScaleLabelHeight));
   }
-  caption(this, "DeltaG (kcal/mol)", pixelRect(120, 2040, 1500, 285));
+  caption(this, "DeltaG (kcal/mol)", pixelRect(120, 2040, 2400, 285));
 
   cmdspecies_ = command(this, "cmdspecies", "Create a Species", kSpeciesCommand);
   const std::array<const char*, kElementKinds> names{"cmdele1", "cmdele2", "cmdele3"};
@@ -169,13 +169,13 @@ void ModelToolWindow::createFurniture() {
   auto* cmdclose = command(this, "cmdclose", "Accept and return to TALVORGUI", CommandPlace{8040, 1080, 3120, 495},
                            "Apply model to forms");
 
-  caption(this, "Double click on species box to move to desired location", pixelRect(3840, 10560, 7440, 285));
+  caption(this, "Double click on species box to move to desired location", pixelRect(1800, 10560, 9480, 285));
   caption(this,
           "Select species and press 'delete' key to delete. Select species box and press 'ENTER' to manually input "
           "energy. Select speices box and press '1-4' key for isomers.",
-          pixelRect(3840, 10860, 7440, 480), true);
+          pixelRect(1800, 10890, 9480, 600), true);
   caption(this, "Choose as many elements as you need and move them INSIDE the species box. Click once to select.",
-          pixelRect(3840, 11340, 7440, 480), true);
+          pixelRect(1800, 11550, 9480, 600), true);
 
   connect(cmdspecies_, &QPushButton::clicked, this, &ModelToolWindow::createSpecies);
   connect(cmdclear, &QPushButton::clicked, this, [this] {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 #include "shell/widget_names.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+#include "tool_driver.h"
 
 // The Model Making Tool driven through its controls from the main window's "Model-1" tab.
 class ModelToolWindowTest : public QObject {
@@ -38,14 +38,7 @@ class ModelToolWindowTest : public QObject {
   T* tool(const QString& name) {
     return named<T>(form7_, name);
   }
-  void click(const char* name) { QTest::mouseClick(tool<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton); }
-  // The pointer at a point of the window given in twips, then a click there.
-  void movePointer(double x, double y);
-  void clickAt(double x, double y);
-  // Picks a species box up by a double click and puts it down with its top edge at y.
-  void placeSpecies(int slot, double x, double y);
-  // Picks a mark up by a click and puts it down centred on (x, y).
-  void placeMark(int kind, int slot, double x, double y);
+  void click(const char* name) { clickCommand(form7_, name); }
   void openTool();
 
   std::unique_ptr<QTemporaryDir> folder_;
@@ -54,12 +47,6 @@ class ModelToolWindowTest : public QObject {
   std::unique_ptr<MainWindow> window_;
   ModelToolWindow* form7_ = nullptr;
 };
-
-namespace {
-
-QPoint pixelsOf(double x, double y) { return QPoint(qRound(x / kToolTwipsPerPixel), qRound(y / kToolTwipsPerPixel)); }
-
-}  // namespace
 
 void ModelToolWindowTest::init() {
   folder_ = std::make_unique<QTemporaryDir>();
@@ -80,28 +67,6 @@ void ModelToolWindowTest::openTool() {
   QCOMPARE(form7_->windowTitle(), QStringLiteral("Model Making Tool"));
 }
 
-void ModelToolWindowTest::movePointer(double x, double y) {
-  const QPoint at = pixelsOf(x, y);
-  QMouseEvent move(QEvent::MouseMove, at, form7_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(form7_, &move);
-}
-
-void ModelToolWindowTest::clickAt(double x, double y) { QTest::mouseClick(form7_, Qt::LeftButton, {}, pixelsOf(x, y)); }
-
-void ModelToolWindowTest::placeSpecies(int slot, double x, double y) {
-  QWidget* box = tool<QWidget>(arrayName("species", slot));
-  QTest::mouseClick(box, Qt::LeftButton);
-  QTest::mouseDClick(box, Qt::LeftButton);
-  movePointer(x, y);
-  clickAt(x, y);
-}
-
-void ModelToolWindowTest::placeMark(int kind, int slot, double x, double y) {
-  QTest::mouseClick(tool<QWidget>(arrayName(kind == 1 ? "ele1" : "ele2", slot)), Qt::LeftButton);
-  movePointer(x, y);
-  clickAt(x, y);
-}
-
 // A protein M that dimerises (M2) and binds a ligand D one to one (M1D1), drawn box by box.
 void ModelToolWindowTest::drawnDimerAndComplexBecomeTheProject() {
   click("cmdspecies");
@@ -111,9 +76,9 @@ void ModelToolWindowTest::drawnDimerAndComplexBecomeTheProject() {
   QVERIFY(dimer->isVisible() && complex->isVisible());
 
   // Dropped with its top edge a quarter down the default 0..30 scale: 7.5 kcal/mol.
-  placeSpecies(1, 3000, 4440);
+  placeSpecies(form7_, 1, 3000, 4440);
   QCOMPARE(dimer->text(), QStringLiteral("7.5"));
-  QCOMPARE(dimer->pos(), pixelsOf(3000 - 1695.0 / 2, 4440));
+  QCOMPARE(dimer->pos(), toolPixels(3000 - 1695.0 / 2, 4440));
   QCOMPARE(dimer->palette().color(QPalette::Window), QColor(192, 192, 255));
 
   // Energy typed: the box goes half way down the scale.
@@ -132,11 +97,11 @@ void ModelToolWindowTest::drawnDimerAndComplexBecomeTheProject() {
   QVERIFY(tool<QLabel>(QStringLiteral("Image1"))->isVisible());
   QVERIFY(!tool<QLabel>(QStringLiteral("Image3"))->isVisible());
   const double dimerLeft = 3000 - 1695.0 / 2;
-  placeMark(1, 1, dimerLeft + 400, 4440 + 250);
-  placeMark(1, 2, dimerLeft + 900, 4440 + 250);
+  placeMark(form7_, 1, 1, dimerLeft + 400, 4440 + 250);
+  placeMark(form7_, 1, 2, dimerLeft + 900, 4440 + 250);
   // Never dragged, the complex keeps the left edge it was created with.
-  placeMark(1, 3, 1800 + 400, 6360 + 250);
-  placeMark(2, 1, 1800 + 900, 6360 + 250);
+  placeMark(form7_, 1, 3, 1800 + 400, 6360 + 250);
+  placeMark(form7_, 2, 1, 1800 + 900, 6360 + 250);
   typeInto(tool<QLineEdit>(QStringLiteral("txtexptN")), QStringLiteral("2"));
 
   click("cmdclose");
@@ -176,7 +141,7 @@ void ModelToolWindowTest::drawnDimerAndComplexBecomeTheProject() {
 void ModelToolWindowTest::keysSetIsomersMoveAndDelete() {
   click("cmdspecies");
   auto* box = tool<QLabel>(QStringLiteral("species_1"));
-  placeSpecies(1, 3000, 6360);
+  placeSpecies(form7_, 1, 3000, 6360);
   QTest::keyClick(box, Qt::Key_3);
   QCOMPARE(box->text(), QStringLiteral("15.0  Isomers:  3"));
   QTest::keyClick(box, Qt::Key_1, Qt::KeypadModifier);
@@ -229,7 +194,7 @@ void ModelToolWindowTest::scaleLabelsFollowTheScaleBoxes() {
   QCOMPARE(labels(), (QStringList{"0.000", "-5.0", "0.0", "5.0", "10.0"}));
 
   click("cmdspecies");
-  placeSpecies(1, 3000, 6360);
+  placeSpecies(form7_, 1, 3000, 6360);
   QCOMPARE(tool<QLabel>(QStringLiteral("species_1"))->text(), QStringLiteral("5.0"));
 }
 

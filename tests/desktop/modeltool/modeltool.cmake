@@ -8,3 +8,14 @@ set_target_properties(desktop_modeltool_core_tests PROPERTIES RUNTIME_OUTPUT_DIR
 gtest_discover_tests(desktop_modeltool_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS desktop)
 
 talvor_desktop_qt_test(desktop_model_tool_window_test modeltool/model_tool_window_test.cpp)
+target_sources(desktop_model_tool_window_test PRIVATE modeltool/tool_driver.cpp)
+
+# The test writes the picture into the build tree; docs/screenshots/model-tool.png is the
+# committed copy.
+add_executable(desktop_model_tool_screenshot modeltool/model_tool_screenshot.cpp modeltool/tool_driver.cpp)
+target_link_libraries(desktop_model_tool_screenshot PRIVATE desktop_test_support)
+set_target_properties(desktop_model_tool_screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME desktop_model_tool_screenshot
+         COMMAND desktop_model_tool_screenshot ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+set_tests_properties(desktop_model_tool_screenshot PROPERTIES LABELS desktop
+                     ENVIRONMENT "${desktop_test_environment}")
