@@ -38,7 +38,7 @@ struct ScanPoint {
 };
 
 struct ScanResult {
-  std::array<double, kMaxExperiments + 1> level67{};    // per experiment e at e
+  std::array<double, kMaxExperiments + 1> level67{};  // per experiment e at e
   std::array<double, kMaxExperiments + 1> level9772{};
   std::array<std::vector<ScanPoint>, kMaxScanned + 1> points;  // t.con, per scanned parameter j at j
   std::vector<std::string> names;                              // t.cov: parameter r at r - 1

@@ -26,8 +26,8 @@
 
 namespace {
 
-const char* const kRowCaptions[kSetupRows] = {"Recovered Value:", "Fitting param:", "Lower Bound:", "Upper Bound:",
-                                              "Delta Increment:"};
+const char* const kRowCaptions[kSetupRows] = {
+    "Recovered Value:", "Fitting param:", "Lower Bound:", "Upper Bound:", "Delta Increment:"};
 constexpr int kParameterColumnPixels = 2600 / 15;
 constexpr int kCaptionColumnPixels = 1500 / 15;
 constexpr int kChoiceRowPixels = 400 / 15;
@@ -137,6 +137,11 @@ CovarianceWindow::CovarianceWindow(MainWindow& window, ResultsTab& results, User
     comboFitP_->setFocus();
   });
   connect(comboFitP_, &QComboBox::activated, this, [this](int entry) { chooseParameter(comboCol_, entry); });
+  // Leaving the cell commits the entry shown, as Enter does.
+  connect(setup_, &QTableWidget::currentCellChanged, this, [this] {
+    if (comboFitP_->isVisible()) chooseParameter(comboCol_, comboFitP_->currentIndex());
+    if (mskinput_->isVisible()) commitEditor();
+  });
   connect(setup_, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
     if (row >= 2 && col >= 1) openEditor(cellText(row, col));
   });
@@ -307,7 +312,8 @@ void CovarianceWindow::analyze() {
   }
   for (int i = 1; i <= n; ++i) {
     const ScanParameter& p = results_.scanSetup().chosen[i];
-    const int number = p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
+    const int number =
+        p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
     // Without an answer file written there is no logic number to scan.
     if (number == 0) return;
     logic.push_back(number);
@@ -347,7 +353,8 @@ void CovarianceWindow::showScanned(int k) {
     ConfidencePlot plot = confidencePlot(scan_, k, scan_.level67[e], scan_.level9772[e]);
     picgraph1_->setItems(std::move(plot.items));
     if (plot.flat && comboNfitplot_->currentIndex() != 1)
-      dialogs_.message(this, QStringLiteral("Range for plot has max X equal to min X. Check Bounds for all experiments."));
+      dialogs_.message(this,
+                       QStringLiteral("Range for plot has max X equal to min X. Check Bounds for all experiments."));
   }
   if (!readTextLines(folder / "t.cov", lines)) return;
   readCovarianceLines(lines, n, scan_);

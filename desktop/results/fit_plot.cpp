@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double kTop = 975.0;    // right and top edges of the plot frame
-constexpr double kZeroX = 1e-8;   // stands in for x = 0 so that a logarithm exists
+constexpr double kTop = 975.0;   // right and top edges of the plot frame
+constexpr double kZeroX = 1e-8;  // stands in for x = 0 so that a logarithm exists
 constexpr double kResidualBottom = 20.0;
 constexpr double kResidualTop = 340.0;
 constexpr double kResidualHeight = kResidualTop - kResidualBottom;
@@ -67,8 +67,8 @@ struct Mapper {
 };
 
 void findRanges(FitPlotData& data, const FitPlotRequest& request, std::string& warning) {
-  const PlotPoint& first = data.points[data.firstSelected - 1].empty() ? PlotPoint{}
-                                                                       : data.points[data.firstSelected - 1][0];
+  const PlotPoint& first =
+      data.points[data.firstSelected - 1].empty() ? PlotPoint{} : data.points[data.firstSelected - 1][0];
   data.xmax = first.x;
   data.ymax = data.ymin = first.y;
   data.rmax = data.rmin = first.residual;

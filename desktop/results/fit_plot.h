@@ -21,8 +21,8 @@ struct PlotPoint {
 
 struct FitPlotData {
   std::array<std::vector<PlotPoint>, kMaxExperiments> points;  // experiment e at e - 1
-  std::array<int, kMaxExperiments> valid{};  // n[e]: the points drawn, 1..n[e]
-  int firstSelected = 0;                     // e0
+  std::array<int, kMaxExperiments> valid{};                    // n[e]: the points drawn, 1..n[e]
+  int firstSelected = 0;                                       // e0
   double xmin = 0.0;
   double xmax = 0.0;
   double ymin = 0.0;

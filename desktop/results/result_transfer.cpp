@@ -7,8 +7,7 @@ namespace {
 
 bool copyOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
-  std::filesystem::copy_file(existingIgnoringCase(from), to, std::filesystem::copy_options::overwrite_existing,
-                             error);
+  std::filesystem::copy_file(existingIgnoringCase(from), to, std::filesystem::copy_options::overwrite_existing, error);
   return !error;
 }
 

@@ -264,13 +264,12 @@ void ResultsTab::transferResults() {
   std::vector<std::string> dataPaths;
   for (int i = 1; i <= project.nexp; ++i) dataPaths.push_back(project.experiments[i - 1].file.text);
   std::error_code error;
-  const bool written =
-      readTextLines(folder / "t.ans", kernelAnswer) &&
-      transferredAnswerLines(kernelAnswer, project.modelFileName, dataPaths, transferred) &&
-      writeTextLines(folder / "temp.ans", transferred) && !target.isEmpty() &&
-      std::filesystem::copy_file(folder / "temp.ans", target.toStdString(),
-                                 std::filesystem::copy_options::overwrite_existing, error) &&
-      !error;
+  const bool written = readTextLines(folder / "t.ans", kernelAnswer) &&
+                       transferredAnswerLines(kernelAnswer, project.modelFileName, dataPaths, transferred) &&
+                       writeTextLines(folder / "temp.ans", transferred) && !target.isEmpty() &&
+                       std::filesystem::copy_file(folder / "temp.ans", target.toStdString(),
+                                                  std::filesystem::copy_options::overwrite_existing, error) &&
+                       !error;
   if (!written) {
     dialogs_.message(this, QStringLiteral("Unknown error. Please check if files exist!"));
     return;
@@ -297,13 +296,15 @@ void ResultsTab::openFitGraph() {
     }
     const std::string base = answerFileBase(answer.toStdString());
     if (!std::filesystem::exists(existingIgnoringCase(base + ".TMP"))) {
-      dialogs_.message(this, QStringLiteral("Experiment file: ") + fromStd(base) +
-                                 QStringLiteral(".TMP was not found or does not exist!. Please check file and try again."));
+      dialogs_.message(this,
+                       QStringLiteral("Experiment file: ") + fromStd(base) +
+                           QStringLiteral(".TMP was not found or does not exist!. Please check file and try again."));
       return;
     }
   }
   delete form2_;
-  form2_ = new FitGraphWindow(project, [this] { return answerFilePath(); }, dialogs_, this);
+  form2_ = new FitGraphWindow(
+      project, [this] { return answerFilePath(); }, dialogs_, this);
   form2_->open();
 }
 

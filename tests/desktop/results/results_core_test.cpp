@@ -194,12 +194,11 @@ TEST(ResultsTable, ValuesGoToTheMasterTablesCellsAndLinkPatternsAreCopied) {
   // Rows: deltaG, second variable, three observables; columns: value and fix per experiment.
   ASSERT_EQ(results.rows, 6);
   ASSERT_EQ(results.cols, 6);
-  const std::vector<std::vector<std::string>> expected{
-      {"7.0", "", "7.1", "", "1,2"},
-      {kNotApplicable, "", "2.5", "F", kNotApplicable},
-      {"1.6", "", "1.7", "", ""},
-      {"1.0", "F", "1.0", "F", ""},
-      {"1.0", "F", "1.1", "", ""}};
+  const std::vector<std::vector<std::string>> expected{{"7.0", "", "7.1", "", "1,2"},
+                                                       {kNotApplicable, "", "2.5", "F", kNotApplicable},
+                                                       {"1.6", "", "1.7", "", ""},
+                                                       {"1.0", "F", "1.0", "F", ""},
+                                                       {"1.0", "F", "1.1", "", ""}};
   for (int r = 1; r < results.rows; ++r)
     for (int c = 1; c < results.cols; ++c) EXPECT_EQ(results.text(r, c), expected[r - 1][c - 1]) << r << "," << c;
   EXPECT_EQ(results.columnTwips[results.cols - 1], 3000);
@@ -214,26 +213,24 @@ TEST(ResultsTable, ValuesGoToTheMasterTablesCellsAndLinkPatternsAreCopied) {
 }
 
 TEST(Transfer, RestoresTheUsersModelAndDataFileNames) {
-  const std::vector<std::string> kernelAnswer{
-      " Total number of experiments =   2",
-      " Data type:TIMEGS",
-      " Filename:temp/binding1.dat",
-      "      tm.ans deltaG                 01  01       0.6994950E+01",
-      " Data type:TIMEGS",
-      " Filename:temp/binding2.dat",
-      "      tm.ans Xval   fix             03  03       0.1000000E+01",
-      " grstate parameters follow:"};
+  const std::vector<std::string> kernelAnswer{" Total number of experiments =   2",
+                                              " Data type:TIMEGS",
+                                              " Filename:temp/binding1.dat",
+                                              "      tm.ans deltaG                 01  01       0.6994950E+01",
+                                              " Data type:TIMEGS",
+                                              " Filename:temp/binding2.dat",
+                                              "      tm.ans Xval   fix             03  03       0.1000000E+01",
+                                              " grstate parameters follow:"};
   std::vector<std::string> out;
   ASSERT_TRUE(transferredAnswerLines(kernelAnswer, "model.ans", {"/w/b1.dat", "/w/b2.dat"}, out));
-  const std::vector<std::string> expected{
-      kernelAnswer[0],
-      kernelAnswer[1],
-      " Filename:/w/b1.dat",
-      "   model.ans deltaG                 01  01       0.6994950E+01",
-      kernelAnswer[4],
-      " Filename:/w/b2.dat",
-      "   model.ans Xval   fix             03  03       0.1000000E+01",
-      kernelAnswer[7]};
+  const std::vector<std::string> expected{kernelAnswer[0],
+                                          kernelAnswer[1],
+                                          " Filename:/w/b1.dat",
+                                          "   model.ans deltaG                 01  01       0.6994950E+01",
+                                          kernelAnswer[4],
+                                          " Filename:/w/b2.dat",
+                                          "   model.ans Xval   fix             03  03       0.1000000E+01",
+                                          kernelAnswer[7]};
   EXPECT_EQ(out, expected);
 
   // A name longer than the field stays whole.
@@ -263,7 +260,10 @@ TEST(Transfer, CopiesResultFilesBesideTheAnswerFile) {
     std::filesystem::create_directory(kernel.path() / "temp");
     kernel.write("temp/b1.dat", {"simulated"});
     user.write("b1.dat", {"measured"});
-    ResultCopy copy{kernel.path(), kernel.path(), (user.path() / "run").string(), c.simulation,
+    ResultCopy copy{kernel.path(),
+                    kernel.path(),
+                    (user.path() / "run").string(),
+                    c.simulation,
                     {(user.path() / "b1.dat").string()}};
     ASSERT_TRUE(copyResultFiles(copy)) << c.name;
     std::vector<std::string> present;
@@ -343,19 +343,47 @@ TEST(FitPlot, AxesAndSpecialPoints) {
     FitPlotDrawing::Status status;
     double xmin;
     double xmax;
-    int minorTicks;     // x minor ticks (length 5)
-    int fitSegments;    // thin segments of experiment 1
+    int minorTicks;   // x minor ticks (length 5)
+    int fitSegments;  // thin segments of experiment 1
     bool warning;
   };
   const Case cases[] = {
-      {"temperature scan", kTemperature, {{280, 1, 1.1}, {300, 2, 1.9}, {330, 3, 3.05}}, FitPlotDrawing::kDrawn, 0, 400,
-       0, 2, false},
-      {"wide titration", kTitrationFirst, {{0.003, 1, 1.1}, {1, 2, 1.9}, {40, 3, 3.05}}, FitPlotDrawing::kDrawn, 0.001,
-       100, 56, 2, false},
-      {"titration from zero", kTitrationFirst, {{0, 1, 1.1}, {1, 2, 1.9}, {4, 3, 2.9}, {9, 3.5, 3.6}},
-       FitPlotDrawing::kDrawn, 0.000001, 10, 56, 2, true},
-      {"zero inside a titration", kTitrationFirst, {{1, 1, 1.1}, {2, 2, 1.9}, {0, 3, 2.9}}, FitPlotDrawing::kFailed, 1,
-       10, 0, 0, false},
+      {"temperature scan",
+       kTemperature,
+       {{280, 1, 1.1}, {300, 2, 1.9}, {330, 3, 3.05}},
+       FitPlotDrawing::kDrawn,
+       0,
+       400,
+       0,
+       2,
+       false},
+      {"wide titration",
+       kTitrationFirst,
+       {{0.003, 1, 1.1}, {1, 2, 1.9}, {40, 3, 3.05}},
+       FitPlotDrawing::kDrawn,
+       0.001,
+       100,
+       56,
+       2,
+       false},
+      {"titration from zero",
+       kTitrationFirst,
+       {{0, 1, 1.1}, {1, 2, 1.9}, {4, 3, 2.9}, {9, 3.5, 3.6}},
+       FitPlotDrawing::kDrawn,
+       0.000001,
+       10,
+       56,
+       2,
+       true},
+      {"zero inside a titration",
+       kTitrationFirst,
+       {{1, 1, 1.1}, {2, 2, 1.9}, {0, 3, 2.9}},
+       FitPlotDrawing::kFailed,
+       1,
+       10,
+       0,
+       0,
+       false},
       {"one x only", kFolding, {{0, 1, 1.1}, {0, 2, 1.9}}, FitPlotDrawing::kFailed, 0, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -406,8 +434,8 @@ TEST(ConfidenceScan, AnswerLinesFollowTheWritersOrder) {
   ProjectModel project = twoTitrationsProject();
   project.species[0].sites.text = "2";
   project.experiments[1].type = kFolding;
-  const std::array<std::tuple<int, int, int>, 8> cases{{{1, 1, 1}, {1, 3, 2}, {1, 2, 0}, {1, 5, 3},
-                                                        {2, 1, 1}, {2, 3, 2}, {2, 2, 3}, {2, 5, 5}}};
+  const std::array<std::tuple<int, int, int>, 8> cases{
+      {{1, 1, 1}, {1, 3, 2}, {1, 2, 0}, {1, 5, 3}, {2, 1, 1}, {2, 3, 2}, {2, 2, 3}, {2, 5, 5}}};
   for (const auto& [experiment, row, line] : cases)
     EXPECT_EQ(answerLineOfRow(project, experiment, row), line) << experiment << "/" << row;
 }
@@ -458,8 +486,7 @@ TEST(ConfidenceScan, TwoParameterScanThroughTheKernelLibrary) {
 
   const ConfidencePlot plot = confidencePlot(scan, 1, scan.level67[1], scan.level9772[1]);
   ASSERT_FALSE(plot.flat);
-  EXPECT_EQ(countItems(plot.items, PrimitiveKind::kDot, PaletteColour{255, 0, 0}, 5),
-            static_cast<int>(energy.size()));
+  EXPECT_EQ(countItems(plot.items, PrimitiveKind::kDot, PaletteColour{255, 0, 0}, 5), static_cast<int>(energy.size()));
   const CovarianceTable table = covarianceTable(scan, 1, 1);
   EXPECT_EQ(table.rows, 5);
   EXPECT_EQ(table.cols, static_cast<int>(energy.size()) + 1);
@@ -480,8 +507,8 @@ TEST(ConfidenceScan, LevelsAboveOrBelowThePlotAreReported) {
   for (const Case& c : cases) {
     const ConfidencePlot plot = confidencePlot(scan, 1, c.level, 1e9);
     const PaletteColour blue{0, 0, 255};
-    const auto item = std::find_if(plot.items.begin(), plot.items.end(),
-                                   [&](const PlotPrimitive& p) { return p.colour == blue; });
+    const auto item =
+        std::find_if(plot.items.begin(), plot.items.end(), [&](const PlotPrimitive& p) { return p.colour == blue; });
     ASSERT_NE(item, plot.items.end());
     EXPECT_EQ(item->text, c.text) << c.level;
     if (item->kind == PrimitiveKind::kLine) {
@@ -495,7 +522,8 @@ TEST(ConfidenceScan, LevelsAboveOrBelowThePlotAreReported) {
 TEST(ConfidenceScan, CovarianceVectorsWrapAfterFiveNumbers) {
   // Seven parameters: two lines per scan point.
   std::vector<std::string> lines;
-  for (int j = 1; j <= 7; ++j) lines.push_back(" column   " + std::to_string(j) + " =             name" + std::to_string(j));
+  for (int j = 1; j <= 7; ++j)
+    lines.push_back(" column   " + std::to_string(j) + " =             name" + std::to_string(j));
   lines.push_back(std::string(47, '-'));
   for (int point = 0; point < 2; ++point) {
     lines.push_back("1.000000     2.000000     3.000000     4.000000     5.000000    ");

@@ -79,7 +79,8 @@ void ResultsWindowTest::init() {
   userFolder_ = std::make_unique<QTemporaryDir>();
   QVERIFY(QFile::copy(QStringLiteral(TALVORG_PATH), app(QStringLiteral("libtalvorg.so"))));
   for (const char* table : {"global.tbl", "sim.tbl", "nosim.tbl"})
-    QVERIFY(QFile::copy(QStringLiteral(TALVOR_SOURCE_DIR "/examples/settings/") + table, app(QString::fromLatin1(table))));
+    QVERIFY(
+        QFile::copy(QStringLiteral(TALVOR_SOURCE_DIR "/examples/settings/") + table, app(QString::fromLatin1(table))));
   QVERIFY(QDir(appFolder_->path()).mkpath(QStringLiteral("temp")));
   QDir::setCurrent(appFolder_->path());
   const QDir example(QStringLiteral(TALVOR_SOURCE_DIR "/examples/two-titrations"));
@@ -121,7 +122,8 @@ void ResultsWindowTest::copyShowsTheRunsResults() {
 
   const QString res = user(QStringLiteral("run.res"));
   QCOMPARE(widget<QLineEdit>("txtTotalChi")->text().toDouble(), numberAfter(res, QStringLiteral("Final chisquare =")));
-  QCOMPARE(widget<QLineEdit>("mskchivalues_1")->text().toDouble(), numberAfter(res, QStringLiteral("Local chisquare =")));
+  QCOMPARE(widget<QLineEdit>("mskchivalues_1")->text().toDouble(),
+           numberAfter(res, QStringLiteral("Local chisquare =")));
   QVERIFY(!widget<QLineEdit>("mskchivalues_2")->text().isEmpty());
   QVERIFY(widget<QLineEdit>("mskchivalues_3")->text().isEmpty());
   QVERIFY(widget<QLineEdit>("mskchivalues_3")->palette().color(QPalette::Base) !=
@@ -149,8 +151,9 @@ void ResultsWindowTest::copyNeedsASavedAnswerFile() {
   auto* copy = widget<QPushButton>("cmrescopy");
   copy->setEnabled(true);
   copy->click();
-  QCOMPARE(dialogs_.messages,
-           QStringList{QStringLiteral("No answer file was saved. Please first save an answer file and then run talvor.")});
+  QCOMPARE(
+      dialogs_.messages,
+      QStringList{QStringLiteral("No answer file was saved. Please first save an answer file and then run talvor.")});
 }
 
 void ResultsWindowTest::transferMakesFittedValuesTheStartingValues() {
@@ -255,7 +258,8 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   QVERIFY(energy.endsWith(QStringLiteral("  Site: 1 for Expt: 1")));
   chooseParameter(1, energy);
   QCOMPARE(setup->item(0, 1)->text(), gridText(widget<QTableWidget>("MSHFlexGrid2"), 1, 1));
-  chooseParameter(2, QStringLiteral("OBS: ") + QString::fromStdString(window_->project().species[0].formula) + QStringLiteral(" Site: 1 for Expt: 2"));
+  chooseParameter(2, QStringLiteral("OBS: ") + QString::fromStdString(window_->project().species[0].formula) +
+                         QStringLiteral(" Site: 1 for Expt: 2"));
   const QString ranges[2][3] = {{"6.8", "7.2", "0.1"}, {"1.55", "1.65", "0.025"}};
   for (int c = 1; c <= 2; ++c)
     for (int r = 2; r <= 4; ++r) typeIntoSetup(r, c, ranges[c - 1][r - 2]);
@@ -270,7 +274,8 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   auto* picture = window_->findChild<PlotView*>(QStringLiteral("picgraph1"));
   QCOMPARE(dotsOf(picture, Qt::red), 4);
   int levelItems = 0;
-  for (const PlotPrimitive& p : picture->items()) levelItems += p.colour == PaletteColour{0, 0, 255} || p.colour == PaletteColour{0, 255, 0};
+  for (const PlotPrimitive& p : picture->items())
+    levelItems += p.colour == PaletteColour{0, 0, 255} || p.colour == PaletteColour{0, 255, 0};
   QCOMPARE(levelItems, 2);
   QVERIFY(widget<QLabel>("lbl67val")->text().contains(u'E'));
   auto* table = widget<QTableWidget>("MSHFlexGrid4");
