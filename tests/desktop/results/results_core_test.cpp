@@ -537,3 +537,21 @@ TEST(ConfidenceScan, CovarianceVectorsWrapAfterFiveNumbers) {
   ASSERT_EQ(scan.columns[1].size(), 2u);
   EXPECT_EQ(scan.columns[1][1], (std::vector<double>{1, 2, 3, 4, 5, 6, 8}));
 }
+
+TEST(FitPlot, SimulationShowsOnlyTheDataFilesPoints) {
+  // A folding scan up to 20 M: the simulation axis keeps 20 (a fit would round it to 25).
+  FitPlotData data;
+  ASSERT_TRUE(readSimulationPoints({"0.0         1.000000", "10.0        1.500000", "20.0        2.000000"}, 1, data));
+  const FitPlotDrawing drawing = drawFitPlot(data, {1, {kFolding}, {true}, true});
+  ASSERT_EQ(drawing.status, FitPlotDrawing::kDrawn);
+  EXPECT_EQ(data.xmax, 20.0);
+  EXPECT_EQ(countItems(drawing.items, PrimitiveKind::kDot, kBlack, 4), 3);
+  EXPECT_EQ(countItems(drawing.items, PrimitiveKind::kLine, kBlack, 1), 0);
+  // No residual panel: nothing is drawn below the data frame's axis labels.
+  for (const PlotPrimitive& p : drawing.items) EXPECT_GE(std::min(p.y1, p.y2), 50.0);
+  // x labels are tenths of xmax.
+  const auto label = std::find_if(drawing.items.begin(), drawing.items.end(), [](const PlotPrimitive& p) {
+    return p.kind == PrimitiveKind::kText && p.y1 == 55.0 && p.text == "10.0";
+  });
+  EXPECT_NE(label, drawing.items.end());
+}
