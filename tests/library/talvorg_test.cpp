@@ -232,7 +232,7 @@ TEST_F(Library, SimulationWithoutNoiseIsTheModelAndFitsBackToTheTruth) {
 
 TEST_F(Library, NoisySimulationFollowsTheReferenceDeviates) {
   // The first deviates of the published normal generator for seed 12345 (reference table).
-  std::ifstream table(std::string(TALVOR_SHARED_DIR) + "/vectors/ran1-gasdev.tsv");
+  std::ifstream table(std::string(TALVOR_REFERENCE_DIR) + "/vectors/ran1-gasdev.tsv");
   std::vector<float> normal;
   for (std::string line; std::getline(table, line);)
     if (line.rfind("12345\tnormal\t", 0) == 0) {

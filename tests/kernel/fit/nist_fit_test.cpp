@@ -27,7 +27,7 @@ struct NistProblem {
 };
 
 NistProblem loadNist(const std::string& name) {
-  std::ifstream in(std::string(TALVOR_SHARED_DIR) + "/nist/" + name + ".dat");
+  std::ifstream in(std::string(TALVOR_REFERENCE_DIR) + "/nist/" + name + ".dat");
   EXPECT_TRUE(in.good()) << name;
   NistProblem p;
   std::string line;

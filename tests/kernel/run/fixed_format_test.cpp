@@ -18,7 +18,7 @@ namespace talvor {
 namespace {
 
 std::vector<std::vector<std::string>> readTsv(const std::string& name) {
-  std::ifstream in(std::string(TALVOR_SHARED_DIR) + "/vectors/" + name);
+  std::ifstream in(std::string(TALVOR_REFERENCE_DIR) + "/vectors/" + name);
   EXPECT_TRUE(in.good()) << name;
   std::vector<std::vector<std::string>> rows;
   std::string line;

@@ -34,7 +34,7 @@ struct ReferenceStream {
 
 // Reference deviates by seed, from the table recorded independently of this kernel.
 std::map<int32_t, ReferenceStream> referenceDeviates() {
-  std::ifstream in(std::string(TALVOR_SHARED_DIR) + "/vectors/ran1-gasdev.tsv");
+  std::ifstream in(std::string(TALVOR_REFERENCE_DIR) + "/vectors/ran1-gasdev.tsv");
   EXPECT_TRUE(in.good());
   std::map<int32_t, ReferenceStream> streams;
   std::string line;
