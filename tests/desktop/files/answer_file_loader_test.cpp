@@ -39,8 +39,11 @@ TEST_P(ExampleProjects, LoadAndWriteGiveTheFileBack) {
   std::vector<std::string> written = writeAgain(answerFile, project, table, status);
   ASSERT_EQ(status.kind, LoadStatus::kLoaded) << status.message;
   ASSERT_EQ(written.size(), original.size());
-  for (size_t i = 0; i < original.size(); ++i)
-    if (!isHeader(original[i])) EXPECT_EQ(written[i], original[i]) << "line " << i + 1;
+  for (size_t i = 0; i < original.size(); ++i) {
+    if (!isHeader(original[i])) {
+      EXPECT_EQ(written[i], original[i]) << "line " << i + 1;
+    }
+  }
   EXPECT_TRUE(project.loaded);
   EXPECT_EQ(table.store.rows, table.table.rows);
 }

@@ -105,7 +105,7 @@ void ProjectFilesTest::saveChecksComeFirst() {
   QVERIFY(after.open(QIODevice::ReadOnly));
   QCOMPARE(after.readAll(), before);
 
-  window_->project().experiments[0].conditions[kTemperatureCondition].text = "0";
+  window_->project().experiments[0].conditions[kTemperatureCondition].text = '0';
   dialogs_.paths = QStringList{user(QStringLiteral("zero.ans"))};
   widget<QPushButton>("CmdSave")->click();
   QCOMPARE(dialogs_.messages.takeLast(),
