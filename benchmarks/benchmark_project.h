@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "kernel/model/answer_file_reader.h"
+#include "kernel/model/kernel_data.h"
+#include "kernel/run/kernel_settings.h"
 
 namespace talvor::bench {
 
@@ -61,6 +66,16 @@ inline void writeBenchmarkProject(const std::filesystem::path& dir) {
     grstate += line;
   }
   answer << " grstate parameters follow:\n" << grstate;
+  std::filesystem::copy_file(std::filesystem::path(TALVOR_SOURCE_DIR) / "examples/settings/nosim.tbl", dir / "global.tbl",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// Reads the project written into the current directory: settings and answer file.
+inline std::unique_ptr<KernelState> readBenchmarkProject(Console& console) {
+  auto state = std::make_unique<KernelState>();
+  readSettings("global.tbl", state->settings, console);
+  readAnswerFile(*state, console);
+  return state;
 }
 
 }  // namespace talvor::bench

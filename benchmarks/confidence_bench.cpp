@@ -20,8 +20,6 @@ namespace {
 void BM_ConfidenceScanTwoParametersTwentyPoints(benchmark::State& bench) {
   talvor::testing::TempDir dir;
   talvor::bench::writeBenchmarkProject(dir.path());
-  std::filesystem::copy_file(std::filesystem::path(TALVOR_SOURCE_DIR) / "examples/settings/nosim.tbl",
-                             dir.path() / "global.tbl");
   // The shared binding free energy and bound signal, ten values each around the truth.
   talvor::RunRequest request;
   request.library = true;
@@ -34,10 +32,8 @@ void BM_ConfidenceScanTwoParametersTwentyPoints(benchmark::State& bench) {
   double evaluations = 0, points = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    auto state = std::make_unique<talvor::KernelState>();
     talvor::testing::RecordingConsole console;
-    talvor::readSettings("global.tbl", state->settings, console);
-    talvor::readAnswerFile(*state, console);
+    auto state = talvor::bench::readBenchmarkProject(console);
     talvor::FitState fit;
     fit.flamde = state->settings.initialFlamde;
     talvor::EquilibriumEvaluator evaluator(*state, console);
