@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +152,24 @@ TEST(ListLine, TextAndNumbersAreSeparatedByBlanks) {
   const std::string line = ListLine() << "Line # = " << 2;
   EXPECT_EQ(line, " Line # =  2");
   EXPECT_EQ(static_cast<std::string>(ListLine() << "x" << 1.5f), " x 1.500000");
+}
+
+// The library runs inside the desktop process under the user's locale: a decimal comma there
+// must not reach the kernel's files.
+TEST(FixedFormat, IndependentOfTheProcessLocale) {
+  struct CommaDecimals : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  float value = 0;
+  const bool read = readFixedReal("1234.5", 2, value);
+  const std::string written = formatF(1234.5f, 10, 3) + formatE(0.5f, 14, 7) + std::string(ListLine() << 1.5f);
+  std::locale::global(previous);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(value, 1234.5f);
+  EXPECT_EQ(written, "  1234.500 0.5000000E+00  1.500000");
 }
 
 }  // namespace
