@@ -144,7 +144,7 @@ QWidget* MainWindow::createParametersTab() {
     project_.loaded = false;
     emit loadAnswerFileClicked();
   });
-  connect(cmdreload_, &QPushButton::clicked, this, [this] { loadAnswerFile(txtloadedfile_->text()); });
+  connect(cmdreload_, &QPushButton::clicked, this, &MainWindow::reloadClicked);
   connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans"); });
   connect(cmdeditmodel_, &QPushButton::clicked, this, [this] { openKernelCopy("tm.ans"); });
   return page;

@@ -62,6 +62,7 @@ class MainWindow : public QMainWindow {
   // The answer-file loader takes these: a path to load, or the request to choose one.
   void answerFileRequested(const QString& path);
   void loadAnswerFileClicked();
+  void reloadClicked();
   void programEnded();
 
  protected:

@@ -128,6 +128,7 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   });
   connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
   connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);
+  connect(&window, &MainWindow::reloadClicked, this, &ProjectFilesController::reload);
 }
 
 QString ProjectFilesController::kernelFolder() const { return QFileInfo(txtexec_->text()).absolutePath(); }
@@ -252,6 +253,13 @@ void ProjectFilesController::chooseAndLoad() {
   clearRunDisplays();
   window_.project().loaded = false;
   window_.loadAnswerFile(path);
+}
+
+// Reload starts from a clean run: no old log on screen and no simulation left ticked.
+void ProjectFilesController::reload() {
+  clearRunDisplays();
+  if (auto* chsim = window_.findChild<QCheckBox*>(QStringLiteral("chsim"))) chsim->setChecked(false);
+  window_.loadAnswerFile(txtloadedfile_->text());
 }
 
 void ProjectFilesController::loadFile(const QString& path) {

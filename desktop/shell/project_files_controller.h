@@ -29,6 +29,7 @@ class ProjectFilesController : public QObject {
   void calculate();
   void loadFile(const QString& path);
   void chooseAndLoad();
+  void reload();
   SimulationPanel* simulationPanel() { return simulation_; }
 
  private:

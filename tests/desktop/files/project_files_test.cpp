@@ -30,6 +30,7 @@ class ProjectFilesTest : public QObject {
   void simulationWithSeedZero();
   void runAfterLoadAnalysesTheLoadedFile();
   void wrongFileTypeIsRefused();
+  void reloadStartsFromACleanRun();
   void simulationGridCreatesAbscissaFiles();
 
  private:
@@ -181,6 +182,18 @@ void ProjectFilesTest::runAfterLoadAnalysesTheLoadedFile() {
   QFile rewritten(user(QStringLiteral("t.ans")));
   QVERIFY(rewritten.open(QIODevice::ReadOnly));
   QVERIFY(rewritten.readAll().contains("\r\n"));
+}
+
+void ProjectFilesTest::reloadStartsFromACleanRun() {
+  copyExample(QStringLiteral("dimer-titration"));
+  window_->loadAnswerFile(user(QStringLiteral("t.ans")));
+  widget<QCheckBox>("chsim")->click();
+  widget<QTextEdit>("txterrors")->setPlainText(QStringLiteral("an old error"));
+  widget<QPushButton>("cmdreload")->click();
+  QVERIFY(!widget<QCheckBox>("chsim")->isChecked());
+  QVERIFY(!window_->project().simulation);
+  QVERIFY(widget<QTextEdit>("txterrors")->toPlainText().isEmpty());
+  QCOMPARE(widget<QLineEdit>("txtloadedfile")->text(), user(QStringLiteral("t.ans")));
 }
 
 void ProjectFilesTest::wrongFileTypeIsRefused() {
