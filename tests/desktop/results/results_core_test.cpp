@@ -96,13 +96,16 @@ TEST(ResultsReader, ReadsTheKernelsResultFileOfAGlobalFit) {
   folder.addExample("two-titrations");
   const std::vector<std::string> answer = folder.lines("t.ans");
   KernelCall call;
+  const std::string dayBefore = today();
   ASSERT_TRUE(folder.run(call));
+  const std::string dayAfter = today();
   ResultsSummary summary;
   ASSERT_EQ(readResultsSummary(folder.lines("t.res"), twoTitrationsProject(), summary), ResultsStatus::kRead);
 
   EXPECT_GT(number(summary.iterations), 0);
-  // The completion date is the run's day; the time carries tenths of a second.
-  EXPECT_EQ(summary.date, today());
+  // The completion date is the run's day (either side of a midnight during the run); the time
+  // carries tenths of a second.
+  EXPECT_TRUE(summary.date == dayBefore || summary.date == dayAfter) << summary.date;
   EXPECT_TRUE(std::regex_match(summary.time, std::regex(R"(\d\d:\d\d:\d\d\.\d)"))) << summary.time;
   // Every point is either spent on a fitted parameter or left as a degree of freedom: 2 x 15.
   EXPECT_EQ(number(summary.degreesOfFreedom) + number(summary.fittedCount), 30);
