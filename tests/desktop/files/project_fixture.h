@@ -27,12 +27,12 @@ struct ProjectFixture {
     activateModel(project);
     for (int i = 0; i < nsp; ++i) project.species[i].sites.text = std::to_string(sites[i]);
     for (int k = 1; k <= static_cast<int>(experiments.size()); ++k) {
-      const ExperimentSpec& spec = experiments[k - 1];
-      setObservable(project, k, spec.observable);
-      setExperimentType(project, k, spec.type);
-      project.experiments[k - 1].file.text = spec.file;
-      for (size_t c = 0; c < spec.conditions.size(); ++c)
-        project.experiments[k - 1].conditions[c].text = spec.conditions[c];
+      const ExperimentSpec& setup = experiments[k - 1];
+      setObservable(project, k, setup.observable);
+      setExperimentType(project, k, setup.type);
+      project.experiments[k - 1].file.text = setup.file;
+      for (size_t c = 0; c < setup.conditions.size(); ++c)
+        project.experiments[k - 1].conditions[c].text = setup.conditions[c];
     }
     showModel(project);
     buildMasterTable(table, project);

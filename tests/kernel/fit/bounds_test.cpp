@@ -35,9 +35,9 @@ KernelState stateWith(const std::vector<std::vector<SlotSpec>>& experiments) {
   state.experimentCount = static_cast<int>(experiments.size());
   for (size_t e = 0; e < experiments.size(); ++e) {
     for (size_t j = 0; j < experiments[e].size(); ++j) {
-      const SlotSpec& spec = experiments[e][j];
-      state.experiment[e + 1].slots[j + 1] = ParameterSlot{spec.logic, spec.logic};
-      if (spec.logic > 0) state.parameters.descriptor[static_cast<size_t>(spec.logic)] = spec.text;
+      const SlotSpec& slotSetup = experiments[e][j];
+      state.experiment[e + 1].slots[j + 1] = ParameterSlot{slotSetup.logic, slotSetup.logic};
+      if (slotSetup.logic > 0) state.parameters.descriptor[static_cast<size_t>(slotSetup.logic)] = slotSetup.text;
     }
   }
   return state;
