@@ -181,6 +181,11 @@ void ResultsWindowTest::transferMakesFittedValuesTheStartingValues() {
 void ResultsWindowTest::fitGraphDrawsSelectedExperiments() {
   runExample();
   copyResults();
+  const QString shots = QStringLiteral(TALVOR_SCREENSHOT_DIR);
+  QDir().mkpath(shots);
+  window_->resize(1280, 760);
+  window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(3);
+  QVERIFY(window_->grab().save(shots + QStringLiteral("/results-tab.png")));
   widget<QPushButton>("cmdOKGraph")->click();
   auto* form2 = window_->findChild<QWidget*>(QStringLiteral("form2"));
   QVERIFY(form2 && form2->isVisible());
@@ -194,8 +199,6 @@ void ResultsWindowTest::fitGraphDrawsSelectedExperiments() {
 
   form2->resize(900, 620);
   QVERIFY(QTest::qWaitForWindowExposed(form2));
-  const QString shots = QStringLiteral(TALVOR_SCREENSHOT_DIR);
-  QDir().mkpath(shots);
   QVERIFY(form2->grab().save(shots + QStringLiteral("/fit-graph.png")));
 
   auto* first = form2->findChild<QCheckBox*>(QStringLiteral("chGraphE_1"));
