@@ -132,7 +132,14 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   // A rewrite that cannot be opened is skipped without a message; the results stand.
   writeAnswerFile(state, state.answerFileName);
 
-  std::ofstream dis(DerivedFileName(state.answerFileName, "dis", console), std::ios::binary | std::ios::trunc);
+  const std::string disName = DerivedFileName(state.answerFileName, "dis", console);
+  std::ofstream dis(disName, std::ios::binary | std::ios::trunc);
+  if (!dis) {
+    const int error = errno;
+    console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
+    console.errorLine(ListLine() << "Error = " << error);
+    return false;
+  }
   EvaluationResult evaluation;
   for (int e = 1; e <= state.experimentCount; ++e) {
     const ExperimentRecord& ex = state.experiment[e];

@@ -29,9 +29,9 @@ DateTime now();
 // the name up to its first blank, a point and the extension (and a console line saying so).
 std::string DerivedFileName(const std::string& answerFileName, const std::string& extension, Console& console);
 
-// Writes all result files for the fit that has just ended. Returns false when the run must end
-// (a curve or result file could not be opened or written; the messages are printed and the
-// operator has been given a pause).
+// Writes all result files for the fit that has just ended. Returns false when the run must end:
+// a curve or result file could not be opened or written (messages printed, then a pause), or
+// the graphics index file could not be created (messages printed, no pause).
 bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times, Console& console);
 
 }  // namespace talvor

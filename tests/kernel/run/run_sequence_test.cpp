@@ -163,6 +163,19 @@ TEST(ResultFiles, IntensityWeightingOffAddsItsLine) {
   EXPECT_EQ(linesOf(dir.path() / "t.res").back(), " sas represent fractional intensities.");
 }
 
+TEST(ResultFiles, GraphicsIndexFileThatCannotBeCreatedEndsTheRun) {
+  TempDir dir;
+  copyExample(dir, "dimer-titration");
+  dir.write("global.tbl", settings({}));
+  std::filesystem::create_directory(dir.path() / "t.dis");  // a folder where the file should go
+  RecordingConsole console;
+  console.input = {"f"};
+  RunSequence(console, RunRequest{});
+  EXPECT_TRUE(console.saw("Error in creating graphics index file t.dis."));
+  EXPECT_FALSE(console.saw("Return from global KERNEL"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "t.res"));
+}
+
 TEST(ResultFiles, DerivedNames) {
   struct Case {
     const char* answer;
