@@ -16,3 +16,5 @@ tail -n 1 "$work/console.log"
 echo
 echo "Fitted results (${work}/t.res):"
 cat "$work/t.res"
+echo
+echo "The true values behind these data are in examples/${example}/README.md."

@@ -16,5 +16,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2
+echo "Building into build/ (log: build/build.log)..."
+mkdir -p build
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j2; } >build/build.log 2>&1; then
+  tail -n 40 build/build.log
+  echo "Build failed; the whole log is in build/build.log." >&2
+  exit 1
+fi
+echo "Built: build/bin/talvor, build/bin/libtalvorg.so, build/bin/talvorgui"
