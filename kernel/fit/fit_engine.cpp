@@ -76,11 +76,11 @@ int Engine::slotDescriptorFixed(int e, int j) const {
   return state_.parameters.descriptorHasFix(slot.descriptor) ? 1 : 0;
 }
 
-// The operator may interrupt a fit between experiments of an evaluation pass.
+// The operator may interrupt a fit between experiments of an evaluation pass. The key that
+// interrupts is itself the command: any key but Q or S lets the pass go on without waiting.
 bool Engine::keyboardStop(bool& quit) {
   quit = false;
   if (!console_.keyPressed()) return false;
-  console_.readKey();  // the key that interrupted
   console_.line(ListLine() << "Keyboard interupt detected...");
   console_.line(ListLine() << "Enter Q to quit program or ");
   console_.line(ListLine() << "Enter S to stop and save results.");

@@ -189,10 +189,15 @@ TEST(FitEngine, KeyboardCommands) {
     state->settings.maxIterations = 1;
     LineEvaluator model(*state);
     RecordingConsole console;
-    console.keys = {' ', c.command};
+    console.keys = {c.command};
     FitState fit;
     EXPECT_EQ(runFit(*state, model, console, fit), c.end);
     EXPECT_TRUE(console.saw("Keyboard interupt detected..."));
+    // The pressed key is the command: nothing more is read, and the three lines come once.
+    EXPECT_TRUE(console.keys.empty());
+    int prompts = 0;
+    for (const auto& l : console.lines) prompts += l == " Enter S to stop and save results." ? 1 : 0;
+    EXPECT_EQ(prompts, 1);
     if (c.end == FitEnd::kStoppedByUser) {
       // Stopped in the first pass: the values and the chi-squares reported are the starting ones.
       EXPECT_EQ(state->parameters.value[1], 1.0f);
