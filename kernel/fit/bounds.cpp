@@ -101,7 +101,7 @@ bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptr
       if (settings.debugEcho) {
         console.line(ListLine() << "Checking bounds of...");
         console.line(ListLine() << "Param of " << logic << " = " << v);
-        console.line(ListLine() << " Parameter type = " << t);
+        console.line(ListLine() << "Parameter type = " << t);
       }
       if (logic == 0) break;
       if (violates(t, logic, v, state.boundsP2, settings.debugEcho, &console)) {

@@ -180,7 +180,10 @@ TEST(BoundsTest, ScanOrderEchoAndTrace) {
     ASSERT_GE(console.lines.size(), 2u);
     EXPECT_EQ(console.lines.front(), " Enter sub. BOUNDS.");
     EXPECT_EQ(count(console, "Checking bounds of..."), s.checked);
-    EXPECT_GE(count(console, " Parameter type = " + dg), 1);
+    // One blank before the label, as on every other line; the violation names the type again.
+    int typeLines = 0;
+    for (const std::string& l : console.lines) typeLines += l.rfind(" Parameter type = ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(typeLines, s.checked + (s.violation ? 1 : 0));
     if (s.violation) {
       EXPECT_EQ(console.lines.back(), " RETURN from BOUNDS. (marq).");
       EXPECT_EQ(lineValue(console.lines[console.lines.size() - 2]), 10.0f);
