@@ -75,7 +75,7 @@ ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, cons
 
   auto* actions = new QVBoxLayout;
   auto* clear = button("cmdclearexp", "Clear Experimental Conditions", "Careful! It clears everything!");
-  auto* preview = button("CmdNotepad", "Preview file in text editor");
+  auto* preview = button("CmdNotepad", "Preview file using NOTEPAD.EXE");
   actions->addWidget(simulation);
   actions->addWidget(preview);
   actions->addWidget(clear);

@@ -98,7 +98,8 @@ QWidget* MainWindow::createParametersTab() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
   cmdmastert_ = button("cmdmastert", "Master Table for All Variables");
-  auto* load = button("CmdLoad", "Load Answer file");
+  auto* load = button("CmdLoad", "Load Answer file",
+                      "loads  file containing location of experimental data and model (usually *.ans)");
   cmdreload_ = button("cmdreload", "Reload File");
   cmdreload_->setEnabled(false);
   lbladvoptions_ = new QLabel(QStringLiteral("Advanced options:"));
@@ -145,8 +146,10 @@ QWidget* MainWindow::createParametersTab() {
     emit loadAnswerFileClicked();
   });
   connect(cmdreload_, &QPushButton::clicked, this, &MainWindow::reloadClicked);
-  connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans"); });
-  connect(cmdeditmodel_, &QPushButton::clicked, this, [this] { openKernelCopy("tm.ans"); });
+  // The answer copy is looked for beside the library, the model copy only once an answer file
+  // has been saved.
+  connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans", txtexec_->text()); });
+  connect(cmdeditmodel_, &QPushButton::clicked, this, [this] { openKernelCopy("tm.ans", txtansfile_->text()); });
   return page;
 }
 
@@ -160,9 +163,9 @@ void MainWindow::setAdvancedOptionsShown(bool shown) {
   lbladvoptions_->setVisible(shown);
 }
 
-void MainWindow::openKernelCopy(const char* fileName) {
+void MainWindow::openKernelCopy(const char* fileName, const QString& requiredFile) {
   const QString kernelFolder = QFileInfo(txtexec_->text()).absolutePath();
-  if (!QFileInfo::exists(txtexec_->text())) {
+  if (!QFileInfo::exists(requiredFile)) {
     dialogs_.message(this, QStringLiteral("File: ") + txtansfile_->text() + QStringLiteral(" does not exist!"));
     return;
   }

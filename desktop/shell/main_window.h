@@ -74,7 +74,7 @@ class MainWindow : public QMainWindow {
   QWidget* createResultsTab();
   void createMenus();
   void setAdvancedOptionsShown(bool shown);
-  void openKernelCopy(const char* fileName);
+  void openKernelCopy(const char* fileName, const QString& requiredFile);
 
   QString applicationFolder_;
   UserDialogs& dialogs_;

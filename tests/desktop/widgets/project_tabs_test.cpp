@@ -210,7 +210,9 @@ void ProjectTabsTest::previewOpensTheFile() {
   combo(QStringLiteral("ComboNexp"))->setCurrentIndex(0);
   QTest::mouseClick(named<QRadioButton>(window_.get(), QStringLiteral("optionexp_1")), Qt::LeftButton);
   typeInto(edit(QStringLiteral("txtfile_1")), QStringLiteral("/data/run 1.dat"));
-  named<QPushButton>(window_.get(), QStringLiteral("CmdNotepad"))->click();
+  auto* preview = named<QPushButton>(window_.get(), QStringLiteral("CmdNotepad"));
+  QCOMPARE(preview->text(), QStringLiteral("Preview file using NOTEPAD.EXE"));
+  preview->click();
   QCOMPARE(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/data/run 1.dat"))});
 }
 

@@ -37,6 +37,7 @@ class ShellTest : public QObject {
   void menusCarryAccessKeysAndShortcut();
   void helpOpensManualAndPage();
   void advancedOptionsShowViewers();
+  void viewersNeedTheirFiles();
   void aboutShowsVersion();
   void numbersUseProgramSeparatorsWhileRunning();
   void closeControlDoesNotWriteConfig();
@@ -219,6 +220,8 @@ void ShellTest::menusCarryAccessKeysAndShortcut() {
   QSignalSpy load(window_.get(), &MainWindow::loadAnswerFileClicked);
   action(QStringLiteral("loadingfile"))->trigger();
   QCOMPARE(load.count(), 1);
+  QCOMPARE(named<QPushButton>(window_.get(), QStringLiteral("CmdLoad"))->toolTip(),
+           QStringLiteral("loads  file containing location of experimental data and model (usually *.ans)"));
   QCOMPARE(action(QStringLiteral("manual"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
   QCOMPARE(action(QStringLiteral("mnurecentfile_0"))->text(), QStringLiteral("&1 "));
 }
@@ -243,6 +246,23 @@ void ShellTest::advancedOptionsShowViewers() {
   for (const QString& name : names) QVERIFY(!named<QWidget>(window_.get(), name)->isHidden());
   action(QStringLiteral("Options"))->trigger();
   for (const QString& name : names) QVERIFY(named<QWidget>(window_.get(), name)->isHidden());
+}
+
+// The answer copy needs the library file, the model copy a saved answer file.
+void ShellTest::viewersNeedTheirFiles() {
+  writeFile(QStringLiteral("libtalvorg.so"), QByteArray());
+  start();
+  action(QStringLiteral("Options"))->trigger();
+  named<QPushButton>(window_.get(), QStringLiteral("cmdEditAns"))->click();
+  QCOMPARE(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(folder_->filePath(QStringLiteral("t.ans")))});
+  named<QPushButton>(window_.get(), QStringLiteral("cmdeditmodel"))->click();
+  QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("File: Saved answer file does not exist!")});
+  QCOMPARE(opener_.opened.size(), 1);
+
+  writeFile(QStringLiteral("saved.ans"), "saved");
+  named<QLineEdit>(window_.get(), QStringLiteral("txtansfile"))->setText(folder_->filePath(QStringLiteral("saved.ans")));
+  named<QPushButton>(window_.get(), QStringLiteral("cmdeditmodel"))->click();
+  QCOMPARE(opener_.opened.back(), QUrl::fromLocalFile(folder_->filePath(QStringLiteral("tm.ans"))));
 }
 
 void ShellTest::aboutShowsVersion() {
