@@ -45,7 +45,15 @@ SimulationPanel::SimulationPanel(ProjectModel& project, ExperimentsTab& tab, Use
   side->addStretch();
   layout->addLayout(side);
 
+  // Enter in a file box does the work of this hidden button; it stays reachable by name.
+  auto* makeOne = new QPushButton(QStringLiteral("Makeone"), this);
+  makeOne->setObjectName(QStringLiteral("cmdmakeone"));
+  makeOne->hide();
+
   connect(create_, &QPushButton::clicked, this, &SimulationPanel::createAllFiles);
+  connect(makeOne, &QPushButton::clicked, this, [this] {
+    if (project_.simulation) createOneFile(selectedExperiment(project_));
+  });
   connect(table_, &QTableWidget::cellChanged, this, &SimulationPanel::commitCell);
   for (int k = 1; k <= kMaxExperiments; ++k) {
     if (auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData()))

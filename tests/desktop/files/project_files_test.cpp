@@ -32,6 +32,7 @@ class ProjectFilesTest : public QObject {
   void wrongFileTypeIsRefused();
   void reloadStartsFromACleanRun();
   void simulationGridCreatesAbscissaFiles();
+  void enterInFileBoxCreatesOneFile();
 
  private:
   void copyExample(const QString& name);
@@ -242,6 +243,36 @@ void ProjectFilesTest::simulationGridCreatesAbscissaFiles() {
   widget<QCheckBox>("chsim")->click();
   QVERIFY(!grid->isVisibleTo(window_.get()));
   QVERIFY(widget<QWidget>("File1")->isVisibleTo(window_.get()));
+}
+
+// Enter in the selected experiment's file box writes that experiment's file alone; the hidden
+// Makeone command does the same.
+void ProjectFilesTest::enterInFileBoxCreatesOneFile() {
+  ProjectModel& project = window_->project();
+  setNumberOfExperiments(project, 1);
+  setExperimentType(project, 1, kFolding);
+  window_->refreshProject();
+  widget<QCheckBox>("chsim")->click();
+  widget<QLineEdit>("txtlocation")->setText(userFolder_->path());
+  window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+  auto* file = widget<QLineEdit>("txtfile_1");
+  file->setText(QStringLiteral("run1"));
+  QTest::keyClick(file, Qt::Key_Return);
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(file->text(), user(QStringLiteral("run1.dat")));
+  QCOMPARE(widget<QTableWidget>("MSHFlexGrid5")->item(1, 1)->text(), QStringLiteral("run1"));
+  QFile run1(user(QStringLiteral("run1.dat")));
+  QVERIFY(run1.open(QIODevice::ReadOnly));
+  // Folding from 0 to 10 in steps of 0.2.
+  QCOMPARE(run1.readAll().count("\r\n"), 51);
+
+  auto* makeOne = widget<QPushButton>("cmdmakeone");
+  QVERIFY(makeOne->isHidden());
+  QCOMPARE(makeOne->text(), QStringLiteral("Makeone"));
+  file->setText(QStringLiteral("run2.dat"));
+  makeOne->click();
+  QCOMPARE(file->text(), user(QStringLiteral("run2.dat")));
+  QVERIFY(QFile::exists(user(QStringLiteral("run2.dat"))));
 }
 
 QTEST_MAIN(ProjectFilesTest)
