@@ -75,7 +75,8 @@ ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, cons
 
   auto* actions = new QVBoxLayout;
   auto* clear = button("cmdclearexp", "Clear Experimental Conditions", "Careful! It clears everything!");
-  auto* preview = button("CmdNotepad", "Preview file using NOTEPAD.EXE");
+  // The system text editor stands in for the Windows one the caption used to name.
+  auto* preview = button("CmdNotepad", "Preview file in text editor");
   actions->addWidget(simulation);
   actions->addWidget(preview);
   actions->addWidget(clear);

@@ -211,7 +211,7 @@ void ProjectTabsTest::previewOpensTheFile() {
   QTest::mouseClick(named<QRadioButton>(window_.get(), QStringLiteral("optionexp_1")), Qt::LeftButton);
   typeInto(edit(QStringLiteral("txtfile_1")), QStringLiteral("/data/run 1.dat"));
   auto* preview = named<QPushButton>(window_.get(), QStringLiteral("CmdNotepad"));
-  QCOMPARE(preview->text(), QStringLiteral("Preview file using NOTEPAD.EXE"));
+  QCOMPARE(preview->text(), QStringLiteral("Preview file in text editor"));
   preview->click();
   QCOMPARE(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/data/run 1.dat"))});
 }
