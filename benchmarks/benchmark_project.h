@@ -11,7 +11,10 @@
 #include <string>
 
 #include "kernel/model/answer_file_reader.h"
+#include "kernel/fit/fit_engine.h"
 #include "kernel/model/kernel_data.h"
+#include "kernel/run/model_evaluator.h"
+#include "support/recording_console.h"
 #include "kernel/run/kernel_settings.h"
 
 namespace talvor::bench {
@@ -70,12 +73,20 @@ inline void writeBenchmarkProject(const std::filesystem::path& dir) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
-// Reads the project written into the current directory: settings and answer file.
-inline std::unique_ptr<KernelState> readBenchmarkProject(Console& console) {
-  auto state = std::make_unique<KernelState>();
-  readSettings("global.tbl", state->settings, console);
-  readAnswerFile(*state, console);
-  return state;
-}
+// The project written into the current directory, read and ready to fit.
+struct BenchmarkFit {
+  testing::RecordingConsole console;
+  std::unique_ptr<KernelState> state = std::make_unique<KernelState>();
+  FitState fit;
+  std::unique_ptr<EquilibriumEvaluator> evaluator;
+
+  BenchmarkFit() {
+    readSettings("global.tbl", state->settings, console);
+    readAnswerFile(*state, console);
+    fit.flamde = state->settings.initialFlamde;
+    evaluator = std::make_unique<EquilibriumEvaluator>(*state, console);
+  }
+  FitEnd run() { return Fit(*state, fit, *evaluator, console); }
+};
 
 }  // namespace talvor::bench

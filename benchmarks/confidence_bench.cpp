@@ -32,12 +32,9 @@ void BM_ConfidenceScanTwoParametersTwentyPoints(benchmark::State& bench) {
   double evaluations = 0, points = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    talvor::testing::RecordingConsole console;
-    auto state = talvor::bench::readBenchmarkProject(console);
-    talvor::FitState fit;
-    fit.flamde = state->settings.initialFlamde;
-    talvor::EquilibriumEvaluator evaluator(*state, console);
-    talvor::Fit(*state, fit, evaluator, console);
+    talvor::bench::BenchmarkFit run;
+    run.run();
+    auto& [console, state, fit, evaluator] = run;  // names the scan calls use
     auto scan = std::make_unique<talvor::ConfidenceScan>();
     fit.evaluations = 0;
     bench.ResumeTiming();
@@ -48,7 +45,7 @@ void BM_ConfidenceScanTwoParametersTwentyPoints(benchmark::State& bench) {
     points = 0;
     talvor::ScanStep step = talvor::ScanStep::kRefit;
     while (step == talvor::ScanStep::kRefit) {
-      talvor::Fit(*state, fit, evaluator, console);
+      run.run();
       step = talvor::RIGINTRecord(*state, fit, *scan, console);
       ++points;
     }

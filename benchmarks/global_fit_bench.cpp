@@ -22,15 +22,11 @@ void BM_GlobalFitSixteenExperiments(benchmark::State& bench) {
   double evaluations = 0, iterations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    talvor::testing::RecordingConsole console;
-    auto state = talvor::bench::readBenchmarkProject(console);
-    talvor::FitState fit;
-    fit.flamde = state->settings.initialFlamde;
-    talvor::EquilibriumEvaluator evaluator(*state, console);
+    talvor::bench::BenchmarkFit run;
     bench.ResumeTiming();
-    talvor::Fit(*state, fit, evaluator, console);
-    evaluations = fit.evaluations;
-    iterations = fit.iteration;
+    run.run();
+    evaluations = run.fit.evaluations;
+    iterations = run.fit.iteration;
   }
   bench.counters["model_evaluations"] = evaluations;
   bench.counters["iterations"] = iterations;

@@ -53,7 +53,6 @@ class Engine {
   bool solve();
   bool trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local);
   bool keyboardStop(bool& quit);
-  float localChiSquare(int e, const ModelValues& model, float& sum) const;
   int slotDescriptorFixed(int e, int j) const;
 
   KernelState& state_;
@@ -174,7 +173,7 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
     for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
       console_.line(ListLine() << work_.model[i] << i);
     float sum = 0.0f;
-    const float chi = localChiSquare(e, work_.model, sum);
+    const float chi = experimentChiSquare(state_, e, work_.model, sum);
     global += sum;
     pointsMinusOne += curve.lastPoint - curve.firstPoint;
     fit_.localChiSquare[e] = chi;
@@ -244,20 +243,6 @@ bool Engine::solve() {
   return true;
 }
 
-// Weighted sum of squared residuals of experiment e (into `sum`) and its value per local degree
-// of freedom (returned).
-float Engine::localChiSquare(int e, const ModelValues& model, float& sum) const {
-  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
-  sum = 0.0f;
-  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
-    const float r = curve.points[i].y - model[i];
-    sum += curve.points[i].w * r * r;
-  }
-  int slots = 0, fixedSlots = 0;
-  countSlots(state_, e, slots, fixedSlots);
-  return sum / static_cast<float>(localDegreesOfFreedom(curve.lastPoint - curve.firstPoint + 1, slots, fixedSlots));
-}
-
 bool Engine::trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local) {
   chi = 0.0f;
   for (int e = 1; e <= state_.experimentCount; ++e) {
@@ -265,7 +250,7 @@ bool Engine::trialPass(const ParameterVector& trial, float& chi, std::array<floa
     if (!ex.isTimeDomain()) continue;
     if (!evaluate(e, trial, work_.model)) return false;
     float sum = 0.0f;
-    local[e] = localChiSquare(e, work_.model, sum);
+    local[e] = experimentChiSquare(state_, e, work_.model, sum);
     chi += sum;
   }
   chi /= static_cast<float>(fit_.degreesOfFreedom);
@@ -346,6 +331,18 @@ FitEnd Engine::run() {
 }
 
 }  // namespace
+
+float experimentChiSquare(const KernelState& state, int experiment, const ModelValues& model, float& sum) {
+  const CurveData& curve = state.curve[state.experiment[experiment].timeDomainIndex];
+  sum = 0.0f;
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+    const float r = curve.points[i].y - model[i];
+    sum += curve.points[i].w * r * r;
+  }
+  int slots = 0, fixedSlots = 0;
+  countSlots(state, experiment, slots, fixedSlots);
+  return sum / static_cast<float>(localDegreesOfFreedom(curve.lastPoint - curve.firstPoint + 1, slots, fixedSlots));
+}
 
 int localDegreesOfFreedom(int points, int slots, int fixedSlots) {
   const int nu = (points - 1) - (slots - fixedSlots);

@@ -53,6 +53,10 @@ struct FitState {
 // chi-squares of exactly those values.
 FitEnd Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console);
 
+// Weighted sum of squared residuals of an experiment at `model` (into `sum`), and that sum per
+// local degree of freedom (returned).
+float experimentChiSquare(const KernelState& state, int experiment, const ModelValues& model, float& sum);
+
 // Degrees of freedom of one experiment: points - 1 - free slots, at least 1.
 int localDegreesOfFreedom(int points, int slots, int fixedSlots);
 

@@ -284,14 +284,8 @@ bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& m
 
     // The evaluation pass reports each experiment's chi-square; simulated experiments have no
     // observed values yet, so it is that of zero weights.
-    float chi = 0.0f;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
-      const float r = curve.points[i].y - values[i];
-      chi += curve.points[i].w * r * r;
-    }
-    int slots = 0, fixedSlots = 0;
-    countSlots(state, e, slots, fixedSlots);
-    chi /= static_cast<float>(localDegreesOfFreedom(curve.lastPoint - curve.firstPoint + 1, slots, fixedSlots));
+    float sum = 0.0f;
+    const float chi = experimentChiSquare(state, e, values, sum);
     console.line(ListLine() << "Local chisquare for curve " << e << " = " << chi);
 
     bool noiseOn = false;
