@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "library/talvorg.h"
 #include "kernel/run/fixed_format.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
@@ -18,7 +19,9 @@
 namespace talvor {
 namespace {
 
-constexpr int kRangeValues = 3;  // lower bound, upper bound, step of one scanned parameter
+constexpr int kRangeValues = TALVORG_RANGE_VALUES;
+static_assert(TALVORG_MAX_SCAN_PARAMETERS == kMaxScanParameters, "the scan arrays match the kernel's capacity");
+static_assert(TALVORG_LEVEL_EXPERIMENTS == kLevelRows, "the level array has a row per possible experiment");
 const char* const kAnswerFile = "t.ans";
 
 // The arrays are read only as far as the count says, and never beyond their 20 entries; a
@@ -90,9 +93,8 @@ void runOnce(const RunRequest& request) {
 }  // namespace
 }  // namespace talvor
 
-extern "C" __attribute__((visibility("default"))) void talvorg(int32_t* seed, double* noise, int32_t* count,
-                                                               int32_t* logic, int32_t* field, int32_t* mode,
-                                                               double* ranges, double* levels) {
+void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
+             double* ranges, double* levels) {
   talvor::RunRequest request;
   try {
     request = talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library/talvorg.h"
+
 
 
 // The eight arguments of one call, laid out as the entry expects them (arrays column-major).
@@ -14,12 +16,14 @@ struct KernelCall {
   int32_t seed = 0;              // simulation noise seed; 0 = no noise
   double noiseLevel = 0.0;       // simulation noise level
   int32_t scanCount = 1;         // parameters to scan (1 in ordinary runs)
-  std::array<int32_t, 20> scanLogic{};  // logic numbers to scan
-  std::array<int32_t, 20> scanLogicAgain{};
+  std::array<int32_t, TALVORG_MAX_SCAN_PARAMETERS> scanLogic{};  // logic numbers to scan
+  std::array<int32_t, TALVORG_MAX_SCAN_PARAMETERS> scanLogicAgain{};
   int32_t mode = 0;              // 0 analysis or simulation, 1 confidence scan
-  std::array<double, 3 * 20> ranges{};  // per scanned parameter: low, high, step at 3 * k + 0..2
-  std::array<double, 100 * 2> levels{};  // out: per experiment e: (e-1) for 0.67, 100 + (e-1) for 0.9772
+  std::array<double, TALVORG_RANGE_VALUES * TALVORG_MAX_SCAN_PARAMETERS> ranges{};  // per scanned parameter: low, high, step at 3 * k + 0..2
+  std::array<double, TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS> levels{};  // out: per experiment e: (e-1) for 0.67, 100 + (e-1) for 0.9772
 };
+
+static_assert(sizeof(KernelCall::levels) / sizeof(double) == TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS);
 
 class KernelLibrary {
  public:
@@ -40,7 +44,7 @@ class KernelLibrary {
   bool run(KernelCall& call);
 
  private:
-  using Entry = void (*)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
+  using Entry = TalvorgEntry;
   void* handle_ = nullptr;
   Entry entry_ = nullptr;
 };

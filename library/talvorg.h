@@ -1,0 +1,33 @@
+#pragma once
+// The kernel library's C interface: the one analysis entry `talvorg` with its eight by-reference
+// arguments, and the routines beside it. The library and the desktop program both include this
+// header, so a change of a prototype or of an array size breaks the build on both sides at once.
+// The library exports exactly what is declared here.
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define TALVORG_EXTERN extern "C"
+#else
+#define TALVORG_EXTERN
+#endif
+#define TALVORG_API TALVORG_EXTERN __attribute__((visibility("default")))
+
+// Sizes of the arrays the caller passes.
+enum {
+  TALVORG_MAX_SCAN_PARAMETERS = 20,  // entries of `logic` and `field`
+  TALVORG_RANGE_VALUES = 3,          // per scanned parameter in `ranges`: lower, upper, step
+  TALVORG_LEVEL_EXPERIMENTS = 100,   // `levels` holds two blocks of this many values
+  TALVORG_LEVEL_BLOCKS = 2           // 0.67 levels at (e-1), 0.9772 levels at 100 + (e-1)
+};
+
+// One run of the kernel in the current directory. `mode` 0 analyses or simulates t.ans, 1 scans
+// `count` parameters (logic numbers in `logic`, their ranges in `ranges`) and returns two
+// chi-square levels per experiment in `levels`. The console text goes to output.txt, errors to
+// error.txt; the call always returns.
+TALVORG_API void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
+                         double* ranges, double* levels);
+
+typedef void (*TalvorgEntry)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
+
+#undef TALVORG_API
