@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl1-mesa-dev)
+packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl1-mesa-dev parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
