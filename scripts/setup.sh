@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs (only what is missing) and builds everything into build/.
+# Installs what the build needs (only what is missing) and builds everything into build/, or,
+# with --sanitize, a build checked by the address and undefined-behaviour sanitizers into
+# build-sanitize/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,11 +18,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Building into build/ (log: build/build.log)..."
-mkdir -p build
-if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j2; } >build/build.log 2>&1; then
-  tail -n 40 build/build.log
-  echo "Build failed; the whole log is in build/build.log." >&2
+build=build
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-sanitize
+  options+=(-DTALVOR_SANITIZE=ON)
+fi
+
+echo "Building into $build/ (log: $build/build.log)..."
+mkdir -p "$build"
+if ! { cmake -S . -B "$build" "${options[@]}" && cmake --build "$build" -j2; } >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log"
+  echo "Build failed; the whole log is in $build/build.log." >&2
   exit 1
 fi
-echo "Built: build/bin/talvor, build/bin/libtalvorg.so, build/bin/talvorgui"
+echo "Built: $build/bin/talvor, $build/bin/libtalvorg.so, $build/bin/talvorgui"
