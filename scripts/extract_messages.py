@@ -10,8 +10,10 @@ names in between) give one entry per fixed piece; the reference must hold each p
 
 Usage:
   extract_messages.py [--root DIR]                 print the messages, one per line, with origin
-  extract_messages.py [--root DIR] --check PAGE.md print the messages missing from PAGE.md;
-                                                   exit status 1 when any is missing
+  extract_messages.py [--root DIR] --check PAGE.md print the messages missing from PAGE.md
+                                                   (each must stand inside a `code span` or a
+                                                   fenced block there); exit status 1 when any
+                                                   is missing
 
 How a literal is recognised (extend the lists below when code adds a new kind of helper):
 - kernel/, library/, console/: the literal stands in a statement that names the console
@@ -196,6 +198,17 @@ def normalise(text):
     return " ".join(text.split())
 
 
+def code_spans(markdown_text):
+    """The page's code: fenced blocks and inline `spans`, whitespace normalised. A message counts
+    as explained only where it is quoted as code, so that a common word of the prose does not
+    stand in for a short piece of a message."""
+    fenced = re.compile(r"^```[^\n]*\n(.*?)^```", re.M | re.S)
+    spans = [normalise(m.group(1)) for m in fenced.finditer(markdown_text)]
+    prose = fenced.sub("", markdown_text)
+    spans += [normalise(m.group(1)) for m in re.finditer(r"`([^`]+)`", prose)]
+    return spans
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--root", default=pathlib.Path(__file__).resolve().parent.parent, type=pathlib.Path)
@@ -206,8 +219,8 @@ def main():
         for key, (text, origin) in sorted(messages.items(), key=lambda kv: kv[1][1]):
             print(f"{origin}\t{key}")
         return 0
-    page = normalise(args.check.read_text(encoding="utf-8"))
-    missing = [(origin, key) for key, (text, origin) in messages.items() if key not in page]
+    spans = code_spans(args.check.read_text(encoding="utf-8"))
+    missing = [(origin, key) for key, (text, origin) in messages.items() if not any(key in span for span in spans)]
     for origin, key in sorted(missing):
         print(f"missing: {key!r}  ({origin})")
     print(f"{len(messages) - len(missing)} of {len(messages)} message texts found in {args.check}")
