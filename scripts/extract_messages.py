@@ -45,7 +45,7 @@ KERNEL_HELPERS = (
 FILE_WRITING = re.compile(
     r"\bput\s*\(|<<\s*'\\n'|<<\s*\"\\n\"|std::ofstream|\breport\s*<<|\btrace\s*<<|"
     r"scan\.confidence|scan\.covariance|DerivedFileName\s*\(|readSettings\s*\(|\bcontains\s*\(|"
-    r"\bout\s*<<|\.open\s*\(")
+    r"\bout\s*<<|\.open\s*\(|\bFileConsole\s+\w+\s*\(")
 
 KERNEL_MARK = re.compile(
     r"\b(?:r\.)?console_?\b|\b(?:" + "|".join(KERNEL_HELPERS) + r")\s*\(|\b(?:announce|message)\s*\+?=[^=]")
