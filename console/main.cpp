@@ -1,9 +1,47 @@
 // The console analysis kernel: runs in the current directory, talks on the terminal.
 
+#include <cstdio>
+#include <string_view>
+
 #include "console/terminal_console.h"
 #include "kernel/run/run_sequence.h"
 
-int main() {
+namespace {
+
+// The two options only describe the program; an analysis is always started without arguments,
+// so that an operator's habit (and every batch set-up) keeps working as before.
+constexpr std::string_view kUsage =
+    "Usage: talvor [--help | --version]\n"
+    "\n"
+    "Without arguments talvor runs a global analysis in the current folder: it reads the\n"
+    "settings table global.tbl, then the answer file t.ans (or, in automatic mode, the answer\n"
+    "files listed in batch.glb), the model file and the data files they name, fits or\n"
+    "simulates, and writes the result files t.res, t.tmp and t.dis beside them.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the kernel's version identifier and exit\n"
+    "\n"
+    "The user manual is the folder manual/ beside the desktop program (manual/index.html).\n";
+
+void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view option = argv[1];
+    if (argc == 2 && (option == "--help" || option == "-h")) {
+      print(stdout, kUsage);
+      return 0;
+    }
+    if (argc == 2 && option == "--version") {
+      print(stdout, "talvor " TALVOR_VERSION "\n");
+      return 0;
+    }
+    print(stderr, "talvor: unknown argument; talvor takes no arguments for an analysis.\n\n");
+    print(stderr, kUsage);
+    return 2;
+  }
   talvor::TerminalConsole console;
   talvor::RunSequence(console, talvor::RunRequest{});
   return 0;

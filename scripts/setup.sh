@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl1-mesa-dev parallel)
+packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl1-mesa-dev python3-markdown parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -32,4 +32,4 @@ if ! { cmake -S . -B "$build" "${options[@]}" && cmake --build "$build" -j2; } >
   echo "Build failed; the whole log is in $build/build.log." >&2
   exit 1
 fi
-echo "Built: $build/bin/talvor, $build/bin/libtalvorg.so, $build/bin/talvorgui"
+echo "Built: $build/bin/talvor, $build/bin/libtalvorg.so, $build/bin/talvorgui, $build/bin/manual/index.html"
