@@ -1,5 +1,6 @@
 #include "kernel/fit/parameter_covariance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,10 +13,15 @@ namespace talvor {
 namespace {
 
 // Central differences at h and h/2 combined by Richardson extrapolation: the truncation error
-// falls from O(h^2) to O(h^4), so h can be large enough (1 % of the value) that the rounding of
-// 32-bit model values, about 1e-7 of F, costs only about 1e-5 of the derivative.
-constexpr double kRelativeStep = 1.0e-2;
+// falls from O(h^2) to O(h^4). The step is chosen so that it moves the model by about 1 % of its
+// largest value: the rounding of 32-bit model values (about 6e-8 of F) then costs about 1e-5 of
+// the column's largest derivative, whatever the parameter's own size. A step whose two
+// differences disagree by more than kTruncation is quartered until they agree.
+constexpr double kFirstRelativeStep = 1.0e-2;
 constexpr double kStepAtZero = 1.0e-2;
+constexpr double kModelChange = 1.0e-2;
+constexpr double kTruncation = 0.05;
+constexpr int kMaxStepTrials = 6;
 
 // With a relative error eta in the Jacobian, the smallest eigenvalue of the unit-diagonal
 // curvature moves by about 2 eta / sqrt(rcond) of itself. For eta near 2e-5 a reciprocal
@@ -114,15 +120,38 @@ bool CovarianceBuilder::centralDifference(int e, int logic, double h, std::array
 }
 
 bool CovarianceBuilder::derivative(int e, int logic, std::array<double, kMaxPoints + 1>& column) {
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  const auto largest = [&](const std::array<double, kMaxPoints + 1>& v) {
+    double m = 0.0;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) m = std::max(m, std::fabs(v[i]));
+    return m;
+  };
   const double p0 = state_.parameters.value[logic];
-  const double h = p0 != 0.0 ? kRelativeStep * std::fabs(p0) : kStepAtZero;
+  const double magnitude = std::fabs(p0);
+  double h = p0 != 0.0 ? kFirstRelativeStep * magnitude : kStepAtZero;
   std::array<double, kMaxPoints + 1> coarse{};
   double a1 = 0.0, a2 = 0.0;
   if (!centralDifference(e, logic, h, coarse, a1)) return false;
-  if (!centralDifference(e, logic, h / 2.0, column, a2)) return false;
+  double model = 0.0;
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+    model = std::max(model, std::fabs(0.5 * (static_cast<double>(plus_[i]) + static_cast<double>(minus_[i]))));
+  const double slope = largest(coarse);
+  if (slope > 0.0 && model > 0.0 && std::isfinite(slope))
+    h = std::min(kModelChange * model / slope, std::max(magnitude, 1.0));
+  // Never so small that p +- h round to the same float.
+  h = std::max(h, 64.0 * std::numeric_limits<float>::epsilon() * std::max(magnitude, 1e-30));
+  for (int trial = 0;; ++trial) {
+    if (!centralDifference(e, logic, h, coarse, a1)) return false;
+    if (!centralDifference(e, logic, h / 2.0, column, a2)) return false;
+    double disagreement = 0.0;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+      disagreement = std::max(disagreement, std::fabs(coarse[i] - column[i]));
+    const double scale = largest(column);
+    if (trial + 1 >= kMaxStepTrials || !(disagreement > kTruncation * scale)) break;
+    h /= 4.0;
+  }
   // D(a) = D + k a^2 + O(a^4): eliminate k between the two steps actually taken.
   const double w1 = a1 * a1, w2 = a2 * a2;
-  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
   for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (w1 * column[i] - w2 * coarse[i]) / (w1 - w2);
   return true;
 }
