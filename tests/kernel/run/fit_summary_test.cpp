@@ -498,6 +498,47 @@ TEST(FitSummaryRun, ScanThatStaysBelowALevelReportsNotReached) {
   EXPECT_EQ(json["limits"].items[1]["upper"].text, "not reached");
 }
 
+// The result files of an analysis and a two-parameter scan of the binding example, as the
+// kernel wrote them before it wrote a summary, are written the same to the byte (date and
+// time lines aside) now that it does.
+TEST(FitSummaryRun, SpecifiedResultFilesAreUnchanged) {
+  TempDir dir;
+  copyExample(dir, "two-titrations");
+  RecordingConsole console;
+  console.input = {"t", "2", "1 1", "t", "6.8 7.2 0.02", "2 2", "t", "1.5 1.7 0.01"};
+  RunSequence(console, RunRequest{});
+  ASSERT_TRUE(console.saw("Confidence interval analysis complete."));
+  const std::filesystem::path before = std::string(TALVOR_FIXTURE_DIR) + "/results-before-summary";
+  const auto withoutClock = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line))
+      if (line.rfind(" Analysis ", 0) != 0 && line.rfind(" At time: ", 0) != 0) out += line + "\n";
+    return out;
+  };
+  for (const char* name : {"t.res", "t.tmp", "t.dis", "t.ans", "t.con", "t.cov"}) {
+    std::ifstream in(before / name, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty()) << name;
+    EXPECT_EQ(withoutClock(dir.read(name)), withoutClock(expected)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "t.json"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "t.lim"));
+}
+
+TEST(FitSummaryRun, FitStoppedByTheOperatorIsSummarisedAsStopped) {
+  TempDir dir;
+  copyExample(dir, "two-titrations");
+  RecordingConsole console;
+  console.keys.push_back('S');
+  RunSequence(console, RunRequest{});
+  bool ok = false;
+  const Json json = readJson(dir.path() / "t.json", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(json["end"].text, "stopped");
+  EXPECT_EQ(json["parameters"].items[0]["value"].number, 6.0);  // the starting value
+}
+
 TEST(FitSummaryRun, SimulationWritesNoSummary) {
   TempDir dir;
   std::filesystem::copy_file(kExamples + "settings/sim.tbl", dir.path() / "global.tbl");
