@@ -7,7 +7,9 @@
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/confidence_intervals.h"
+#include "kernel/run/confidence_limits.h"
 #include "kernel/run/console.h"
+#include "kernel/run/fit_summary.h"
 #include "kernel/run/fixed_format.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
@@ -180,17 +182,28 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
 
   EquilibriumEvaluator evaluator(state, console);
   auto scan = std::make_unique<ConfidenceScan>();
+  auto summary = std::make_unique<FitSummary>();
+  auto profiles = std::make_unique<ScanProfiles>();
   bool confidenceRequested = false;
   for (;;) {
     const FitEnd end = Fit(state, fit, evaluator, console);
     if (end == FitEnd::kQuit || end == FitEnd::kFatal) return FileEnd::kStop;
     if (confidenceRequested) {
-      if (RIGINTRecord(state, fit, *scan, console) == ScanStep::kComplete) return FileEnd::kStop;
+      // Fit summary and limits: keep the refit's point before the record step moves on.
+      const int held = scan->interval[scan->current].logic;
+      profiles->record(scan->current, held, state.parameters.value[held], fit.chiSquare);
+      if (RIGINTRecord(state, fit, *scan, console) == ScanStep::kComplete) {
+        reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
+        return FileEnd::kStop;
+      }
       continue;
     }
     times.end = now();
     if (!settings.automaticMode) completionReport(state, fit, console);
     if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
+    // Fit summary beside the result files; its covariance needs the model, like the fit.
+    if (!buildFitSummary(state, fit, end, evaluator, console, *summary)) return FileEnd::kStop;
+    writeFitSummary(state, *summary, console);
     if (!askConfidence(state, console, request)) break;
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);

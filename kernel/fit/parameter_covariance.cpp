@@ -1,0 +1,288 @@
+#include "kernel/fit/parameter_covariance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "kernel/run/console.h"
+#include "kernel/run/fixed_format.h"
+
+namespace talvor {
+namespace {
+
+// Central differences at h and h/2 combined by Richardson extrapolation: the truncation error
+// falls from O(h^2) to O(h^4). The step is chosen so that it moves the model by about 1 % of its
+// largest value: the rounding of 32-bit model values (about 6e-8 of F) then costs about 1e-5 of
+// the column's largest derivative, whatever the parameter's own size. A step whose two
+// differences disagree by more than kTruncation is quartered until they agree.
+constexpr double kFirstRelativeStep = 1.0e-2;
+constexpr double kStepAtZero = 1.0e-2;
+constexpr double kModelChange = 1.0e-2;
+constexpr double kTruncation = 0.05;
+constexpr int kMaxStepTrials = 6;
+
+// With a relative error eta in the Jacobian, the smallest eigenvalue of the unit-diagonal
+// curvature moves by about 2 eta / sqrt(rcond) of itself. For eta near 2e-5 a reciprocal
+// condition of 1e-6 keeps the variance along the weakest direction good to a few per cent;
+// below it the numbers would be noise.
+constexpr double kMinReciprocalCondition = 1.0e-6;
+// A parameter is part of a nearly singular combination when its share of the weak eigenvector
+// is at least this large.
+constexpr double kInvolvement = 0.05;
+
+constexpr int kSide = ParameterCovariance::kSide;
+
+// Symmetric eigen-decomposition by cyclic Jacobi rotations: a (m x m, row-major) becomes
+// diagonal with the eigenvalues, v holds the eigenvectors in its columns.
+void jacobiEigen(std::vector<double>& a, std::vector<double>& v, int m) {
+  v.assign(static_cast<size_t>(m * m), 0.0);
+  for (int i = 0; i < m; ++i) v[static_cast<size_t>(i * m + i)] = 1.0;
+  auto A = [&](int i, int j) -> double& { return a[static_cast<size_t>(i * m + j)]; };
+  auto V = [&](int i, int j) -> double& { return v[static_cast<size_t>(i * m + j)]; };
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0.0, diag = 0.0;
+    for (int i = 0; i < m; ++i) {
+      diag += A(i, i) * A(i, i);
+      for (int j = i + 1; j < m; ++j) off += A(i, j) * A(i, j);
+    }
+    if (off <= 1e-30 * diag) return;
+    for (int p = 0; p < m; ++p) {
+      for (int q = p + 1; q < m; ++q) {
+        if (A(p, q) == 0.0) continue;
+        const double theta = (A(q, q) - A(p, p)) / (2.0 * A(p, q));
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0);
+        const double s = t * c;
+        for (int k = 0; k < m; ++k) {
+          const double akp = A(k, p), akq = A(k, q);
+          A(k, p) = c * akp - s * akq;
+          A(k, q) = s * akp + c * akq;
+        }
+        for (int k = 0; k < m; ++k) {
+          const double apk = A(p, k), aqk = A(q, k);
+          A(p, k) = c * apk - s * aqk;
+          A(q, k) = s * apk + c * aqk;
+        }
+        for (int k = 0; k < m; ++k) {
+          const double vkp = V(k, p), vkq = V(k, q);
+          V(k, p) = c * vkp - s * vkq;
+          V(k, q) = s * vkp + c * vkq;
+        }
+      }
+    }
+  }
+}
+
+class CovarianceBuilder {
+ public:
+  CovarianceBuilder(const KernelState& state, int held, ExperimentEvaluator& evaluator, ParameterCovariance& out)
+      : state_(state), held_(held), evaluator_(evaluator), out_(out), curvature_(kSide * kSide, 0.0) {}
+
+  bool accumulate();
+  void invert(Console& console);
+
+ private:
+  double& c(int i, int j) { return curvature_[static_cast<size_t>(i * kSide + j)]; }
+  bool slotIsFree(int e, int j) const {
+    const ParameterSlot& slot = state_.experiment[e].slots[j];
+    return slot.logic != held_ && !state_.parameters.descriptorHasFix(slot.descriptor);
+  }
+  bool centralDifference(int e, int logic, double h, std::array<double, kMaxPoints + 1>& column, double& step);
+  bool derivative(int e, int logic, std::array<double, kMaxPoints + 1>& column);
+
+  const KernelState& state_;
+  int held_;
+  ExperimentEvaluator& evaluator_;
+  ParameterCovariance& out_;
+  std::vector<double> curvature_;
+  ModelValues plus_{}, minus_{};
+};
+
+// One central difference of the model of experiment e in P(logic). The perturbed values are
+// rounded to float before use, so the step divided by is the one actually taken.
+bool CovarianceBuilder::centralDifference(int e, int logic, double h, std::array<double, kMaxPoints + 1>& column,
+                                          double& step) {
+  ParameterVector p = state_.parameters.value;
+  const double p0 = p[logic];
+  const float up = static_cast<float>(p0 + h);
+  const float down = static_cast<float>(p0 - h);
+  p[logic] = up;
+  if (!evaluator_.evaluate(e, p, plus_)) return false;
+  p[logic] = down;
+  if (!evaluator_.evaluate(e, p, minus_)) return false;
+  step = (static_cast<double>(up) - static_cast<double>(down)) / 2.0;
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+    column[i] = (static_cast<double>(plus_[i]) - static_cast<double>(minus_[i])) / (2.0 * step);
+  return true;
+}
+
+bool CovarianceBuilder::derivative(int e, int logic, std::array<double, kMaxPoints + 1>& column) {
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  const auto largest = [&](const std::array<double, kMaxPoints + 1>& v) {
+    double m = 0.0;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) m = std::max(m, std::fabs(v[i]));
+    return m;
+  };
+  const double p0 = state_.parameters.value[logic];
+  const double magnitude = std::fabs(p0);
+  double h = p0 != 0.0 ? kFirstRelativeStep * magnitude : kStepAtZero;
+  std::array<double, kMaxPoints + 1> coarse{};
+  double a1 = 0.0, a2 = 0.0;
+  if (!centralDifference(e, logic, h, coarse, a1)) return false;
+  double model = 0.0;
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+    model = std::max(model, std::fabs(0.5 * (static_cast<double>(plus_[i]) + static_cast<double>(minus_[i]))));
+  const double slope = largest(coarse);
+  if (slope > 0.0 && model > 0.0 && std::isfinite(slope))
+    h = std::min(kModelChange * model / slope, std::max(magnitude, 1.0));
+  // Never so small that p +- h round to the same float.
+  h = std::max(h, 64.0 * std::numeric_limits<float>::epsilon() * std::max(magnitude, 1e-30));
+  for (int trial = 0;; ++trial) {
+    if (!centralDifference(e, logic, h, coarse, a1)) return false;
+    if (!centralDifference(e, logic, h / 2.0, column, a2)) return false;
+    double disagreement = 0.0;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+      disagreement = std::max(disagreement, std::fabs(coarse[i] - column[i]));
+    const double scale = largest(column);
+    if (trial + 1 >= kMaxStepTrials || !(disagreement > kTruncation * scale)) break;
+    h /= 4.0;
+  }
+  // D(a) = D + k a^2 + O(a^4): eliminate k between the two steps actually taken.
+  const double w1 = a1 * a1, w2 = a2 * a2;
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (w1 * column[i] - w2 * coarse[i]) / (w1 - w2);
+  return true;
+}
+
+bool CovarianceBuilder::accumulate() {
+  const int n = state_.parameters.count;
+  for (int e = 1; e <= state_.experimentCount; ++e) {
+    const ExperimentRecord& ex = state_.experiment[e];
+    if (!ex.isTimeDomain()) continue;
+    // The experiment's free logic numbers, each once however many free slots carry it.
+    std::array<int, kMaxSlots + 1> logic{};
+    int count = 0;
+    const int slots = ex.slotCount();
+    for (int j = 1; j <= slots; ++j) {
+      if (!slotIsFree(e, j)) continue;
+      const int l = ex.slots[j].logic;
+      if (l < 1 || l > n) continue;
+      bool seen = false;
+      for (int k = 1; k <= count; ++k) seen = seen || logic[k] == l;
+      if (!seen) logic[++count] = l;
+      out_.free[l] = true;
+    }
+    auto columns = std::make_unique<std::array<std::array<double, kMaxPoints + 1>, kMaxSlots + 1>>();
+    for (int k = 1; k <= count; ++k)
+      if (!derivative(e, logic[k], (*columns)[k])) return false;
+    const CurveData& curve = state_.curve[ex.timeDomainIndex];
+    for (int a = 1; a <= count; ++a) {
+      for (int b = 1; b <= a; ++b) {
+        double sum = 0.0;
+        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+          sum += static_cast<double>(curve.points[i].w) * (*columns)[a][i] * (*columns)[b][i];
+        c(logic[a], logic[b]) += sum;
+        if (a != b) c(logic[b], logic[a]) += sum;
+      }
+    }
+  }
+  return true;
+}
+
+std::string logicList(const std::vector<int>& logic) {
+  std::string text;
+  for (int l : logic) text += " " + std::to_string(l);
+  return text;
+}
+
+void CovarianceBuilder::invert(Console& console) {
+  const int n = state_.parameters.count;
+  std::vector<int> candidates;
+  std::vector<int> undetermined;
+  for (int l = 1; l <= n; ++l) {
+    if (!out_.free[l]) continue;
+    if (c(l, l) > 0.0 && std::isfinite(c(l, l)))
+      candidates.push_back(l);
+    else
+      undetermined.push_back(l);
+  }
+  if (!undetermined.empty())
+    console.line(ListLine() << "Covariance: the data do not determine parameters" << logicList(undetermined));
+
+  for (;;) {
+    const int m = static_cast<int>(candidates.size());
+    if (m == 0) break;
+    // Unit-diagonal form, so that the condition reflects correlation rather than units.
+    std::vector<double> a(static_cast<size_t>(m * m)), v;
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < m; ++j) {
+        const int li = candidates[static_cast<size_t>(i)], lj = candidates[static_cast<size_t>(j)];
+        a[static_cast<size_t>(i * m + j)] = c(li, lj) / std::sqrt(c(li, li) * c(lj, lj));
+      }
+    bool finite = true;
+    for (double x : a) finite = finite && std::isfinite(x);
+    if (!finite) {
+      console.line(ListLine() << "Covariance: the curvature of parameters" << logicList(candidates)
+                              << " is not a number; no standard errors for them.");
+      break;
+    }
+    jacobiEigen(a, v, m);
+    double largest = 0.0;
+    for (int k = 0; k < m; ++k) largest = std::max(largest, a[static_cast<size_t>(k * m + k)]);
+    std::vector<bool> involved(static_cast<size_t>(m), false);
+    bool weak = false;
+    for (int k = 0; k < m; ++k) {
+      if (a[static_cast<size_t>(k * m + k)] >= kMinReciprocalCondition * largest) continue;
+      weak = true;
+      for (int i = 0; i < m; ++i)
+        if (std::fabs(v[static_cast<size_t>(i * m + k)]) >= kInvolvement) involved[static_cast<size_t>(i)] = true;
+    }
+    if (!weak) {
+      for (int i = 0; i < m; ++i) {
+        const int li = candidates[static_cast<size_t>(i)];
+        out_.determined[li] = true;
+        out_.order[++out_.count] = li;
+        for (int j = 0; j < m; ++j) {
+          const int lj = candidates[static_cast<size_t>(j)];
+          double sum = 0.0;
+          for (int k = 0; k < m; ++k)
+            sum += v[static_cast<size_t>(i * m + k)] * v[static_cast<size_t>(j * m + k)] /
+                   a[static_cast<size_t>(k * m + k)];
+          out_.at(li, lj) = sum / std::sqrt(c(li, li) * c(lj, lj));
+        }
+      }
+      break;
+    }
+    std::vector<int> named, rest;
+    for (int i = 0; i < m; ++i)
+      (involved[static_cast<size_t>(i)] ? named : rest).push_back(candidates[static_cast<size_t>(i)]);
+    console.line(ListLine() << "Covariance: the curvature is singular or ill-conditioned in parameters"
+                            << logicList(named) << "; no standard errors for them.");
+    candidates = rest;
+  }
+}
+
+}  // namespace
+
+double ParameterCovariance::standardError(int logic) const {
+  if (logic < 1 || logic >= kSide || !determined[logic] || !(at(logic, logic) >= 0.0))
+    return std::numeric_limits<double>::quiet_NaN();
+  return std::sqrt(at(logic, logic));
+}
+
+double ParameterCovariance::correlation(int l1, int l2) const {
+  return at(l1, l2) / (standardError(l1) * standardError(l2));
+}
+
+bool computeParameterCovariance(const KernelState& state, int heldLogic, ExperimentEvaluator& evaluator,
+                                Console& console, ParameterCovariance& out) {
+  out = ParameterCovariance{};
+  auto builder = std::make_unique<CovarianceBuilder>(state, heldLogic, evaluator, out);
+  if (!builder->accumulate()) return false;
+  builder->invert(console);
+  return true;
+}
+
+}  // namespace talvor

@@ -1,0 +1,46 @@
+#pragma once
+// Equilibrium constants derived from fitted free energies, as papers quote them. For a complex of
+// n element units with effective free energy G (kcal/mol, positive favours the complex) at
+// temperature T, the formation constant is K = exp(G / (R T)), R = 1 / 503.2206 kcal/(mol K),
+// in (mol/L)^(1-n); in the model file's concentration unit 10^-code mol/L it is
+// K_unit = K * 10^(-code (n - 1)). A complex of two units also has the dissociation constant
+// 1 / K_unit. A site energy (`xsiteG`) gives the constant of that site in the same way.
+
+#include <string>
+#include <vector>
+
+#include "kernel/model/kernel_data.h"
+
+namespace talvor {
+
+class Console;
+
+struct DerivedConstant {
+  int logic = 0;
+  int experiment = 0;
+  int species = 0;
+  double units = 0.0;        // n: the species' total number of element units
+  double temperature = 0.0;  // K
+  double k = 0.0;            // (mol/L)^(1-n); NaN when it cannot be formed
+  double kUnit = 0.0;        // in the model's unit
+  std::string unit;          // e.g. "uM^-1"; "dimensionless" when n = 1
+  bool hasKd = false;        // n = 2
+  double kdUnit = 0.0;       // 1 / K_unit, in the model's unit
+  // Standard errors propagated from the free energy's: dK/dG = K / (R T).
+  double kError = 0.0;
+  double kUnitError = 0.0;
+  double kdUnitError = 0.0;
+};
+
+// The constants of every free-energy slot (`deltaG`, `xsiteG`) of every equilibrium experiment
+// whose model is solved with EQS, in experiment and slot order, at the values p. `energyError`
+// holds the standard error of each logic number (NaN where there is none). Model files are read
+// from the current directory; an experiment whose model file cannot be read gives no constants.
+std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std::array<float, kMaxParameters + 1>& p,
+                                             const std::array<double, kMaxParameters + 1>& energyError,
+                                             Console& console);
+
+// The unit text of a constant in (10^-code mol/L)^(1-n), e.g. "uM^-1" for code 6 and n = 2.
+std::string concentrationUnitPower(int scalerCode, double units);
+
+}  // namespace talvor

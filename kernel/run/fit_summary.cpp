@@ -1,0 +1,306 @@
+#include "kernel/run/fit_summary.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+
+#include "kernel/fit/parameter_covariance.h"
+#include "kernel/run/console.h"
+#include "kernel/run/fixed_format.h"
+#include "kernel/run/result_files.h"
+
+namespace talvor {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Kind keywords in the order the model assigns them; the first found names the parameter.
+std::string kindOf(const std::string& descriptor) {
+  const std::string tail = descriptor.size() > kModelFileNameWidth ? descriptor.substr(kModelFileNameWidth) : "";
+  for (const char* kind : {"deltaG", "xsiteG", "deltaV", "mslope", "deltaH", "Sval", "Eval", "Xval"})
+    if (tail.find(kind) != std::string::npos) return kind;
+  for (const char* kind : {"deltaG", "xsiteG", "deltaV", "mslope", "deltaH", "Sval", "Eval", "Xval"})
+    if (descriptor.find(kind) != std::string::npos) return kind;
+  return {};
+}
+
+// JSON text pieces. Floats are written in their shortest round-trip form, so a value reads back
+// as the float the result file reports; derived doubles with ten significant digits.
+std::string number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buffer[40];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 10);
+  return std::string(buffer, r.ptr);
+}
+
+std::string number(float v) {
+  if (!std::isfinite(v)) return "null";
+  char buffer[40];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string bound(const ProfileBound& b) {
+  switch (b.kind) {
+    case ProfileBound::Kind::kValue:
+      return number(b.value);
+    case ProfileBound::Kind::kNotReached:
+      return "\"not reached\"";
+    case ProfileBound::Kind::kNone:
+      break;
+  }
+  return "null";
+}
+
+// Members of one object, joined with the indentation of its level.
+class Object {
+ public:
+  explicit Object(int depth) : depth_(depth) {}
+  Object& add(const std::string& key, const std::string& json) {
+    members_ += (members_.empty() ? "" : ",") + std::string("\n") +
+                std::string(static_cast<size_t>(2 * depth_ + 2), ' ') + quoted(key) + ": " + json;
+    return *this;
+  }
+  std::string str() const { return "{" + members_ + "\n" + std::string(static_cast<size_t>(2 * depth_), ' ') + "}"; }
+
+ private:
+  int depth_;
+  std::string members_;
+};
+
+std::string array(const std::vector<std::string>& items, int depth, bool multiline) {
+  if (items.empty()) return "[]";
+  std::string out = "[";
+  const std::string indent(static_cast<size_t>(2 * depth + 2), ' ');
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += multiline ? "," : ", ";
+    if (multiline) out += "\n" + indent;
+    out += items[i];
+  }
+  if (multiline) out += "\n" + std::string(static_cast<size_t>(2 * depth), ' ');
+  return out + "]";
+}
+
+}  // namespace
+
+std::string fitEndText(FitEnd end) {
+  switch (end) {
+    case FitEnd::kConverged:
+      return "converged";
+    case FitEnd::kIterationLimit:
+      return "iteration limit";
+    case FitEnd::kNoImprovement:
+      return "no improvement";
+    case FitEnd::kDecompositionFailed:
+      return "decomposition failure";
+    case FitEnd::kStoppedByUser:
+    case FitEnd::kQuit:
+    case FitEnd::kFatal:
+      break;
+  }
+  return "stopped";
+}
+
+bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, ExperimentEvaluator& evaluator,
+                     Console& console, FitSummary& summary) {
+  summary = FitSummary{};
+  summary.answerFile = trimmed(state.answerFileName);
+  summary.end = fitEndText(end);
+  summary.chiSquare = fit.chiSquare;
+  summary.degreesOfFreedom = fit.degreesOfFreedom;
+
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    const ExperimentRecord& ex = state.experiment[e];
+    SummaryExperiment s;
+    s.experiment = e;
+    s.dataFile = ex.dataFileName;
+    if (ex.isTimeDomain()) {
+      const CurveData& curve = state.curve[ex.timeDomainIndex];
+      s.points = curve.lastPoint - curve.firstPoint + 1;
+    }
+    s.chiSquare = fit.localChiSquare[e];
+    summary.experiments.push_back(s);
+  }
+
+  auto covariance = std::make_unique<ParameterCovariance>();
+  if (!computeParameterCovariance(state, fit.heldLogic, evaluator, console, *covariance)) return false;
+  const double scale = std::sqrt(static_cast<double>(fit.chiSquare));
+
+  std::array<double, kMaxParameters + 1> energyError{};
+  energyError.fill(kNaN);
+  for (int l = 1; l <= state.parameters.count; ++l) {
+    SummaryParameter p;
+    p.logic = l;
+    bool used = false;
+    bool anyFree = false;
+    for (int e = 1; e <= state.experimentCount; ++e) {
+      const ExperimentRecord& ex = state.experiment[e];
+      bool inExperiment = false;
+      for (int j = 1; j <= ex.slotCount(); ++j) {
+        if (ex.slots[j].logic != l) continue;
+        if (!used) p.descriptor = state.parameters.descriptor[ex.slots[j].descriptor];
+        used = true;
+        inExperiment = true;
+        anyFree = anyFree || !state.parameters.descriptorHasFix(ex.slots[j].descriptor);
+      }
+      if (inExperiment) p.experiments.push_back(e);
+    }
+    if (!used) continue;
+    p.kind = kindOf(p.descriptor);
+    p.descriptor = trimmed(p.descriptor);
+    p.fixed = !anyFree;
+    p.value = state.parameters.value[l];
+    p.standardError = covariance->standardError(l);
+    p.standardErrorScaled = p.standardError * scale;
+    energyError[l] = p.standardError;
+    summary.parameters.push_back(p);
+  }
+
+  for (int i = 1; i <= covariance->count; ++i) summary.order.push_back(covariance->order[i]);
+  for (int a : summary.order) {
+    std::vector<double> row;
+    for (int b : summary.order) row.push_back(a == b ? 1.0 : covariance->correlation(a, b));
+    summary.matrix.push_back(row);
+  }
+  summary.constants = deriveConstants(state, state.parameters.value, energyError, console);
+  return true;
+}
+
+std::string renderFitSummary(const FitSummary& summary) {
+  Object root(0);
+  root.add("answer_file", quoted(summary.answerFile))
+      .add("end", quoted(summary.end))
+      .add("chisquare", number(summary.chiSquare))
+      .add("degrees_of_freedom", std::to_string(summary.degreesOfFreedom));
+
+  std::vector<std::string> items;
+  for (const SummaryExperiment& e : summary.experiments)
+    items.push_back(Object(2)
+                        .add("experiment", std::to_string(e.experiment))
+                        .add("data_file", quoted(e.dataFile))
+                        .add("points", std::to_string(e.points))
+                        .add("chisquare", number(e.chiSquare))
+                        .str());
+  root.add("experiments", array(items, 1, true));
+
+  items.clear();
+  for (const SummaryParameter& p : summary.parameters) {
+    std::vector<std::string> used;
+    for (int e : p.experiments) used.push_back(std::to_string(e));
+    items.push_back(Object(2)
+                        .add("logic", std::to_string(p.logic))
+                        .add("descriptor", quoted(p.descriptor))
+                        .add("kind", p.kind.empty() ? "null" : quoted(p.kind))
+                        .add("fixed", p.fixed ? "true" : "false")
+                        .add("value", number(p.value))
+                        .add("experiments", array(used, 3, false))
+                        .add("standard_error", number(p.standardError))
+                        .add("standard_error_scaled", number(p.standardErrorScaled))
+                        .str());
+  }
+  root.add("parameters", array(items, 1, true));
+
+  std::vector<std::string> order, rows;
+  for (int l : summary.order) order.push_back(std::to_string(l));
+  for (const auto& row : summary.matrix) {
+    std::vector<std::string> cells;
+    for (double v : row) cells.push_back(number(v));
+    rows.push_back(array(cells, 3, false));
+  }
+  root.add("correlation", Object(1).add("order", array(order, 2, false)).add("matrix", array(rows, 2, true)).str());
+
+  items.clear();
+  for (const DerivedConstant& c : summary.constants)
+    items.push_back(Object(2)
+                        .add("logic", std::to_string(c.logic))
+                        .add("experiment", std::to_string(c.experiment))
+                        .add("species", std::to_string(c.species))
+                        .add("units", number(c.units))
+                        .add("temperature", number(static_cast<float>(c.temperature)))
+                        .add("K", number(c.k))
+                        .add("K_unit", number(c.kUnit))
+                        .add("unit", quoted(c.unit))
+                        .add("Kd_unit", c.hasKd ? number(c.kdUnit) : "null")
+                        .add("standard_error", Object(3)
+                                                   .add("K", number(c.kError))
+                                                   .add("K_unit", number(c.kUnitError))
+                                                   .add("Kd_unit", c.hasKd ? number(c.kdUnitError) : "null")
+                                                   .str())
+                        .str());
+  root.add("constants", array(items, 1, true));
+
+  if (!summary.limits.empty()) {
+    items.clear();
+    for (const SummaryLimit& l : summary.limits)
+      items.push_back(Object(2)
+                          .add("logic", std::to_string(l.logic))
+                          .add("p", number(l.confidence))
+                          .add("level", number(static_cast<float>(l.level)))
+                          .add("lower", bound(l.limits.lower))
+                          .add("upper", bound(l.limits.upper))
+                          .str());
+    root.add("limits", array(items, 1, true));
+  }
+  return root.str() + "\n";
+}
+
+bool replaceFileAtomically(const std::string& path, const std::string& text) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(part, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    return false;
+  }
+  return true;
+}
+
+bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console) {
+  const std::string name = DerivedFileName(state.answerFileName, "json", console);
+  if (!replaceFileAtomically(name, renderFitSummary(summary))) {
+    console.errorLine(ListLine() << "Error in writing fit summary file " << trimmed(name));
+    return false;
+  }
+  summary.written = true;
+  return true;
+}
+
+}  // namespace talvor

@@ -1,0 +1,80 @@
+#pragma once
+// The fit summary beside the result file (extension json): the fit's end and chi-squares, every
+// parameter with its standard error, the correlations of the determined parameters, the
+// equilibrium constants derived from the free energies and, after a confidence scan, the limits
+// read off its profiles. A machine-readable companion of the result file, whose binding columns
+// it leaves alone; written with the standard library only.
+
+#include <string>
+#include <vector>
+
+#include "kernel/fit/fit_engine.h"
+#include "kernel/fit/profile_limits.h"
+#include "kernel/model/derived_constants.h"
+#include "kernel/model/kernel_data.h"
+
+namespace talvor {
+
+class Console;
+
+struct SummaryExperiment {
+  int experiment = 0;
+  std::string dataFile;
+  int points = 0;
+  float chiSquare = 0.0f;
+};
+
+struct SummaryParameter {
+  int logic = 0;
+  std::string descriptor;  // trimmed
+  std::string kind;        // empty when the descriptor names no known kind
+  bool fixed = false;
+  float value = 0.0f;
+  std::vector<int> experiments;
+  double standardError = 0.0;  // NaN: none
+  double standardErrorScaled = 0.0;
+};
+
+struct SummaryLimit {
+  int logic = 0;
+  double confidence = 0.0;
+  double level = 0.0;
+  ProfileLimits limits;
+};
+
+struct FitSummary {
+  bool written = false;  // a summary file exists for this answer file
+  std::string answerFile;
+  std::string end;
+  float chiSquare = 0.0f;
+  int degreesOfFreedom = 0;
+  std::vector<SummaryExperiment> experiments;
+  std::vector<SummaryParameter> parameters;
+  std::vector<int> order;                   // correlation order: free, determined logic numbers
+  std::vector<std::vector<double>> matrix;  // correlations in that order
+  std::vector<DerivedConstant> constants;
+  std::vector<SummaryLimit> limits;  // written only when not empty
+};
+
+// The end of a fit in the summary's words: "converged", "iteration limit", "no improvement",
+// "stopped" or "decomposition failure".
+std::string fitEndText(FitEnd end);
+
+// Fills `summary` for the fit that has just ended at state.parameters.value: the covariance from
+// a fresh Jacobian through `evaluator`, scaled errors by fit.chiSquare, constants of EQS models.
+// Returns false only when the evaluator asked the run to stop.
+bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, ExperimentEvaluator& evaluator,
+                     Console& console, FitSummary& summary);
+
+// The summary as JSON text. Numbers that are not finite are written as null.
+std::string renderFitSummary(const FitSummary& summary);
+
+// Replaces `path` with `text` by writing a temporary file in the same folder and renaming it
+// over the target, so a reader never sees half a file. False (and no temporary left) on failure.
+bool replaceFileAtomically(const std::string& path, const std::string& text);
+
+// Writes the summary beside the other result files (answer-file stem + "json"); prints a line on
+// failure and sets summary.written on success.
+bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console);
+
+}  // namespace talvor
