@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "core/text_file.h"
 #include "project/answer_file_writer.h"
-#include "shell/text_file.h"
+
+namespace talvorgui {
 
 namespace fs = std::filesystem;
 
@@ -92,3 +94,5 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
   if (!saveModelFile(project, request.kernelFolder / "tm.ans")) return SaveOutcome::kFailed;
   return SaveOutcome::kSaved;
 }
+
+}  // namespace talvorgui

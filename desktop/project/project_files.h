@@ -7,6 +7,8 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // Writing a project to disk: the user's answer and model files, the kernel's copies t.ans and
 // tm.ans in the kernel folder, and the data files copied into the application folder's temp,
 // with the checks and questions that come first.
@@ -46,3 +48,5 @@ std::string missingSettingsTable(const std::filesystem::path& applicationFolder)
 bool saveAnswerFile(ProjectModel& project, const MasterTable& table, const std::filesystem::path& path,
                     const std::filesystem::path& applicationFolder);
 bool saveModelFile(const ProjectModel& project, const std::filesystem::path& path);
+
+}  // namespace talvorgui

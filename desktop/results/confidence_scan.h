@@ -4,17 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop_limits.h"
+#include "core/kernel_library.h"
 #include "project/master_table.h"
 #include "project/project_model.h"
 #include "results/plot_primitives.h"
-#include "shell/kernel_library.h"
+
+namespace talvorgui {
 
 // The covariance window's logic: which parameters can be scanned, the kernel call of a
 // confidence scan, reading its t.con and t.cov, the chi-square plot and the covariance table.
-
-inline constexpr int kMaxScanned = 20;
-inline constexpr int kMaxScanSteps = 100;  // points a plot can hold
-inline constexpr int kSetupRows = 5;
 
 // A parameter that can be scanned: master-table row `row` of experiment `experiment`.
 struct ScanParameter {
@@ -95,3 +94,5 @@ struct CovarianceTable {
 // Every model parameter (rows) at every scan point of parameter k (columns); the row of the
 // scanned parameter's logic number is highlighted.
 CovarianceTable covarianceTable(const ScanResult& result, int k, int logicNumber);
+
+}  // namespace talvorgui

@@ -15,14 +15,16 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+#include "core/text_file.h"
+#include "core/user_dialogs.h"
 #include "project/master_table_window.h"
 #include "results/plot_view.h"
 #include "results/results_tab.h"
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
 #include "shell/main_window.h"
-#include "shell/text_file.h"
-#include "shell/user_dialogs.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -384,3 +386,5 @@ void CovarianceWindow::closeWindow() {
   comboFitP_->hide();
   hide();
 }
+
+}  // namespace talvorgui

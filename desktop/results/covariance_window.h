@@ -2,15 +2,18 @@
 
 #include <QWidget>
 
+#include "core/kernel_library.h"
 #include "results/confidence_scan.h"
-#include "shell/kernel_library.h"
 
-class MainWindow;
-class PlotView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+
+namespace talvorgui {
+
+class MainWindow;
+class PlotView;
 class ResultsTab;
 class UserDialogs;
 
@@ -66,3 +69,5 @@ class CovarianceWindow : public QWidget {
   int editCol_ = -1;
   int comboCol_ = -1;
 };
+
+}  // namespace talvorgui

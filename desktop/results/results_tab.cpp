@@ -14,15 +14,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/fixed_column.h"
+#include "core/text_file.h"
+#include "core/user_dialogs.h"
+#include "core/widget_names.h"
 #include "results/covariance_window.h"
 #include "results/fit_graph_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
-#include "shell/fixed_column.h"
 #include "shell/main_window.h"
-#include "shell/text_file.h"
-#include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -312,3 +314,5 @@ void ResultsTab::openCovariance() {
   if (!form8_) form8_ = new CovarianceWindow(window_, *this, dialogs_, this);
   form8_->open();
 }
+
+}  // namespace talvorgui

@@ -8,13 +8,16 @@
 #include "results/confidence_scan.h"
 #include "results/results_summary.h"
 
-class CovarianceWindow;
-class FitGraphWindow;
-class MainWindow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+
+namespace talvorgui {
+
+class CovarianceWindow;
+class FitGraphWindow;
+class MainWindow;
 class UserDialogs;
 
 // The main window's "Results/Analysis-4" page: chi-squares and counts of the last run, the
@@ -65,3 +68,5 @@ class ResultsTab : public QWidget {
   QPointer<FitGraphWindow> form2_;  // discarded when closed
   CovarianceWindow* form8_ = nullptr;
 };
+
+}  // namespace talvorgui

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/text_file.h"
+#include "core/widget_names.h"
 #include "modeltool/model_tool_window.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
@@ -21,9 +23,9 @@
 #include "results/results_tab.h"
 #include "shell/project_files_controller.h"
 #include "shell/system_opener.h"
-#include "shell/text_file.h"
 #include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -44,8 +46,7 @@ QLineEdit* readOnlyBox(const char* name, const QString& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener,
-                       QWidget* parent)
+MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener, QWidget* parent)
     : QMainWindow(parent),
       applicationFolder_(applicationFolder),
       dialogs_(dialogs),
@@ -196,7 +197,7 @@ void MainWindow::buildAndShowMasterTable() {
 }
 
 void MainWindow::emptyMasterTable() {
-  ::emptyMasterTable(masterTable_.table);
+  talvorgui::emptyMasterTable(masterTable_.table);
   form5_->refresh();
 }
 
@@ -250,3 +251,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   emit programEnded();
 }
+
+}  // namespace talvorgui

@@ -3,22 +3,25 @@
 #include <QMainWindow>
 #include <array>
 
+#include "core/desktop_config.h"
 #include "project/master_table.h"
 #include "project/project_model.h"
-#include "shell/desktop_config.h"
 #include "shell/desktop_locale.h"
 
-class ExperimentsTab;
-class MasterTableWindow;
-class ModelToolWindow;
-class ModelTab;
-class ProjectFilesController;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTextEdit;
+
+namespace talvorgui {
+
+class ExperimentsTab;
+class MasterTableWindow;
+class ModelToolWindow;
+class ModelTab;
+class ProjectFilesController;
 class SystemOpener;
 class UserDialogs;
 
@@ -26,8 +29,7 @@ class UserDialogs;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener,
-             QWidget* parent = nullptr);
+  MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener, QWidget* parent = nullptr);
 
   ProjectModel& project() { return project_; }
   MasterTableState& masterTable() { return masterTable_; }
@@ -104,3 +106,5 @@ class MainWindow : public QMainWindow {
   QAction* ralAction_ = nullptr;
   std::array<QAction*, kRecentFileSlots> recentActions_{};
 };
+
+}  // namespace talvorgui

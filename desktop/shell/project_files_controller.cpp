@@ -18,17 +18,19 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/fixed_column.h"
+#include "core/kernel_run.h"
 #include "project/answer_file_loader.h"
 #include "project/answer_file_writer.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/project_files.h"
 #include "project/simulation_panel.h"
-#include "shell/fixed_column.h"
-#include "shell/kernel_run.h"
 #include "shell/main_window.h"
 #include "shell/system_opener.h"
 #include "shell/user_dialogs.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -300,3 +302,5 @@ void ProjectFilesController::loadFile(const QString& path) {
   }
   window_.rememberLoadedFile(path);
 }
+
+}  // namespace talvorgui

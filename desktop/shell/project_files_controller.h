@@ -3,13 +3,16 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/kernel_library.h"
+#include "core/kernel_library.h"
 
-class MainWindow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+
+namespace talvorgui {
+
+class MainWindow;
 class SimulationPanel;
 class SystemOpener;
 class UserDialogs;
@@ -52,3 +55,5 @@ class ProjectFilesController : public QObject {
   QTextEdit* rtbprogress_ = nullptr;
   QTextEdit* txterrors_ = nullptr;
 };
+
+}  // namespace talvorgui

@@ -9,15 +9,17 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/application_folder.h"
+#include "core/desktop_config.h"
+#include "core/text_file.h"
 #include "project/experiments_tab.h"
-#include "shell/application_folder.h"
-#include "shell/desktop_config.h"
 #include "shell/desktop_locale.h"
 #include "shell/file_type_registration.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
-#include "shell/text_file.h"
 #include "shell/user_dialogs.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -34,8 +36,8 @@ void refreshDesktopCaches(const QString& dataHome) {
 
 void registerFileType(const StartupOptions& options) {
   if (options.dataHome.isEmpty()) return;
-  const AnswerFileType type =
-      answerFileType(toPath(options.dataHome), toPath(options.applicationFolder), options.programFileName.toStdString());
+  const AnswerFileType type = answerFileType(toPath(options.dataHome), toPath(options.applicationFolder),
+                                             options.programFileName.toStdString());
   if (registerAnswerFileType(type).changed && options.refreshDesktopCaches) refreshDesktopCaches(options.dataHome);
 }
 
@@ -96,3 +98,5 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   if (!options.commandLine.isEmpty()) window->loadAnswerFile(options.commandLine);
   return window;
 }
+
+}  // namespace talvorgui

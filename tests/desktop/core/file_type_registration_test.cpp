@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace talvorgui;
+
 namespace fs = std::filesystem;
 
 namespace {

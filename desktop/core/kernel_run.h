@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/kernel_library.h"
+#include "core/kernel_library.h"
+
+namespace talvorgui {
 
 // The files around one kernel call: the settings table chosen before it, the earlier results
 // removed so that none survives a failed run, and the log and error text read after it.
@@ -24,3 +26,5 @@ struct KernelRunLog {
 
 // Reads error.txt and output.txt of the application folder; false when error.txt is missing.
 bool readKernelRunLog(const std::filesystem::path& applicationFolder, KernelRunLog& log);
+
+}  // namespace talvorgui

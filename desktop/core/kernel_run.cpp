@@ -1,8 +1,10 @@
-#include "shell/kernel_run.h"
+#include "core/kernel_run.h"
 
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+namespace talvorgui {
 
 namespace fs = std::filesystem;
 
@@ -43,3 +45,5 @@ bool readKernelRunLog(const fs::path& applicationFolder, KernelRunLog& log) {
   readWhole(applicationFolder / "output.txt", log.output);
   return true;
 }
+
+}  // namespace talvorgui
