@@ -60,6 +60,12 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
   for (int k = 1; k <= project.nexp; ++k) {
     const std::string& text = project.experiments[k - 1].file.text;
     fs::path source = text;
+    // Relative names are looked up in the folder the session names, never in whatever folder
+    // the process happens to be in.
+    if (source.is_relative() && !request.lookupFolder.empty() && fileExists(request.lookupFolder / source))
+      source = request.lookupFolder / source;
+    else if (source.is_relative() && !request.lookupFolder.empty())
+      source = request.answerFile.parent_path() / source;
     // A relative name, as the examples and hand-written files carry, belongs to the answer
     // file's folder, whatever folder is current.
     if (source.is_relative() && !fileExists(source) && fileExists(request.answerFile.parent_path() / source))

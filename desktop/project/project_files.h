@@ -25,6 +25,7 @@ struct SaveRequest {
   std::filesystem::path kernelFolder;
   std::filesystem::path browserFolder;  // File1's folder, where simulation files may be found
   bool calc = false;                    // a save before a run: nothing is asked
+  std::filesystem::path lookupFolder;   // where a relative data-file name is looked for first
 };
 
 enum class SaveOutcome {

@@ -60,7 +60,7 @@ void MainWindow::createMenus() {
   QAction* about = namedAction(help, "about", "&About");
   connect(update, &QAction::triggered, this, [this] { opener_.open(QUrl(QString::fromLatin1(kProjectPage))); });
   connect(manual, &QAction::triggered, this,
-          [this] { opener_.open(QUrl::fromLocalFile(applicationFolder_ + QStringLiteral("/manual"))); });
+          [this] { opener_.open(QUrl::fromLocalFile(applicationFolder() + QStringLiteral("/manual"))); });
   connect(about, &QAction::triggered, this, [this] {
     AboutWindow window(this);
     window.exec();

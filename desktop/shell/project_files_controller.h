@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/kernel_library.h"
+#include "core/kernel_runner.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +13,7 @@ class QTextEdit;
 namespace talvorgui {
 
 class MainWindow;
+class Session;
 class SimulationPanel;
 class SystemOpener;
 class UserDialogs;
@@ -36,21 +37,17 @@ class ProjectFilesController : public QObject {
   SimulationPanel* simulationPanel() { return simulation_; }
 
  private:
-  QString kernelFolder() const;
+  Session& session();
+  KernelFolders kernelFolders();
   void clearRunDisplays();
-  void setPathBox(QLineEdit* box, const QString& text);
   void enableByName(const char* name, bool enabled);
   void criticalKernelError();
 
   MainWindow& window_;
   UserDialogs& dialogs_;
   SystemOpener& opener_;
-  KernelLibrary library_;
   SimulationPanel* simulation_ = nullptr;
   QPushButton* cmdresave_ = nullptr;
-  QLineEdit* txtansfile_ = nullptr;
-  QLineEdit* txtloadedfile_ = nullptr;
-  QLineEdit* txtexec_ = nullptr;
   QLabel* lblcalculate_ = nullptr;
   QTextEdit* rtbprogress_ = nullptr;
   QTextEdit* txterrors_ = nullptr;

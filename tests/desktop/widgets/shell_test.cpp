@@ -262,8 +262,7 @@ void ShellTest::viewersNeedTheirFiles() {
   QCOMPARE(opener_.opened.size(), 1);
 
   writeFile(QStringLiteral("saved.ans"), "saved");
-  named<QLineEdit>(window_.get(), QStringLiteral("txtansfile"))
-      ->setText(folder_->filePath(QStringLiteral("saved.ans")));
+  window_->session().setSavedAnswerFile(folder_->filePath(QStringLiteral("saved.ans")));
   named<QPushButton>(window_.get(), QStringLiteral("cmdeditmodel"))->click();
   QCOMPARE(opener_.opened.back(), QUrl::fromLocalFile(folder_->filePath(QStringLiteral("tm.ans"))));
 }
