@@ -14,3 +14,9 @@ target_compile_definitions(desktop_results_window_test PRIVATE
   TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
   TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
 add_dependencies(desktop_results_window_test talvorg)
+
+# The results tab and covariance window built alone on a session, from fixture result files,
+# with a fake kernel runner.
+talvor_desktop_qt_test(desktop_results_tab_test results/results_tab_test.cpp)
+target_compile_definitions(desktop_results_tab_test PRIVATE
+  TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")
