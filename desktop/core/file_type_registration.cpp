@@ -1,4 +1,4 @@
-#include "shell/file_type_registration.h"
+#include "core/file_type_registration.h"
 
 #include <fstream>
 #include <iterator>
