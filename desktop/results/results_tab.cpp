@@ -104,11 +104,13 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   auto* cmdcleartable2 = button("cmdcleartable2", "Clear table legend");
   auto* cmrescopy = button("cmrescopy", "View and copy RESULTS to ANS file location");
   cmrescopy->setEnabled(false);
+  cmrescopy_ = cmrescopy;
   cmdtransfer_ = button("cmdtransfer", "Transfer results to answerfile");
   cmdOKGraph_ = button("cmdOKGraph", "Graph Experimental Fits");
   cmdOKGraph_->setEnabled(false);
   auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
   cmdcovariance->setEnabled(false);
+  cmdcovariance_ = cmdcovariance;
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
@@ -130,6 +132,18 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
 }
 
 ResultsTab::~ResultsTab() = default;
+
+void ResultsTab::setRunResultsAvailable(bool available) {
+  cmrescopy_->setEnabled(available);
+  cmdcovariance_->setEnabled(available);
+}
+
+bool ResultsTab::runResultsAvailable() const { return cmrescopy_->isEnabled(); }
+
+void ResultsTab::setLoadedResultsAvailable() {
+  cmdDisplayRes_->setEnabled(true);
+  cmdOKGraph_->setEnabled(true);
+}
 
 QString ResultsTab::answerFilePath() const { return session_.savedAnswerFile(); }
 

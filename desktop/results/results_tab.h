@@ -41,6 +41,12 @@ class ResultsTab : public QWidget {
   void openFitGraph();
   void openCovariance();
   CovarianceWindow* covarianceWindow() { return form8_; }
+  // After a run: cmrescopy and cmdcovariance may read the new result files (or, before a run,
+  // may not).
+  void setRunResultsAvailable(bool available);
+  bool runResultsAvailable() const;
+  // After a load: cmdDisplayRes and cmdOKGraph may read the loaded project's result files.
+  void setLoadedResultsAvailable();
 
  signals:
   // Page `index` of the main window's tabs should be shown.
@@ -72,6 +78,8 @@ class ResultsTab : public QWidget {
   QPushButton* cmdDisplayRes_ = nullptr;
   QPushButton* cmdtransfer_ = nullptr;
   QPushButton* cmdOKGraph_ = nullptr;
+  QPushButton* cmrescopy_ = nullptr;
+  QPushButton* cmdcovariance_ = nullptr;
   QPointer<FitGraphWindow> form2_;  // discarded when closed
   CovarianceWindow* form8_ = nullptr;
 };

@@ -201,10 +201,10 @@ QWidget* MainWindow::createParametersTab() {
 // Results side: chi-squares, the results table, copying and transfer of results, fit graph and
 // covariance window.
 QWidget* MainWindow::createResultsTab() {
-  auto* results = new ResultsTab(*session_, dialogs_, *runner_);
-  connect(results, &ResultsTab::tabRequested, this, &MainWindow::showTab);
-  connect(results, &ResultsTab::loadRequested, this, &MainWindow::loadAnswerFile);
-  return results;
+  resultsTab_ = new ResultsTab(*session_, dialogs_, *runner_);
+  connect(resultsTab_, &ResultsTab::tabRequested, this, &MainWindow::showTab);
+  connect(resultsTab_, &ResultsTab::loadRequested, this, &MainWindow::loadAnswerFile);
+  return resultsTab_;
 }
 
 void MainWindow::setAdvancedOptionsShown(bool shown) {

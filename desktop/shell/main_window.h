@@ -25,6 +25,7 @@ class MasterTableWindow;
 class ModelToolWindow;
 class ModelTab;
 class ProjectFilesController;
+class ResultsTab;
 class SystemOpener;
 class UserDialogs;
 
@@ -48,6 +49,7 @@ class MainWindow : public QMainWindow {
   // Model Making Tool (form7), opened by "Model Making Tool" on the model tab.
   ModelToolWindow* modelToolWindow() { return form7_; }
   ExperimentsTab* experimentsTab() { return experimentsTab_; }
+  ResultsTab* resultsTab() { return resultsTab_; }
   // Saving, loading and Calculate.
   ProjectFilesController* projectFiles() { return files_; }
   const QString& applicationFolder() const { return session_->applicationFolder(); }
@@ -104,6 +106,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* tabs_ = nullptr;
   ModelTab* modelTab_ = nullptr;
   ExperimentsTab* experimentsTab_ = nullptr;
+  ResultsTab* resultsTab_ = nullptr;
   MasterTableWindow* form5_ = nullptr;
   ProjectFilesController* files_ = nullptr;
   ModelToolWindow* form7_ = nullptr;

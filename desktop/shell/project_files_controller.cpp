@@ -26,6 +26,7 @@
 #include "project/master_table_window.h"
 #include "project/project_files.h"
 #include "project/simulation_panel.h"
+#include "results/results_tab.h"
 #include "shell/main_window.h"
 #include "shell/system_opener.h"
 #include "shell/user_dialogs.h"
@@ -69,15 +70,6 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   auto* viewModel = button("cmdnotepad2", "View Loaded MODEL file", kViewerTip);
   for (QWidget* w : std::initializer_list<QWidget*>{save, cmdresave_, calculate, location, viewAnswer, viewModel})
     row->addWidget(w);
-  // The results side wires these two; they exist, disabled, from the start.
-  const std::pair<const char*, const char*> resultButtons[] = {
-      {"cmrescopy", "View and copy RESULTS to ANS file location"}, {"cmdcovariance", "Perform Covariance Analysis  "}};
-  for (const auto& [name, caption] : resultButtons) {
-    if (window.findChild<QPushButton*>(QString::fromLatin1(name))) continue;
-    auto* b = button(name, caption);
-    b->setEnabled(false);
-    row->addWidget(b);
-  }
   row->addStretch();
   if (auto* anchor = window.findChild<QPushButton*>(QStringLiteral("cmdmastert"))) {
     if (auto* grid = qobject_cast<QGridLayout*>(anchor->parentWidget()->layout()))
@@ -137,10 +129,6 @@ KernelFolders ProjectFilesController::kernelFolders() {
   const QString folder = session().applicationFolder();
   return {toPath(folder), toPath(session().kernelFolder()),
           toPath(folder + u'/' + QString::fromLatin1(KernelLibrary::fileName()))};
-}
-
-void ProjectFilesController::enableByName(const char* name, bool enabled) {
-  if (auto* b = window_.findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(enabled);
 }
 
 void ProjectFilesController::clearRunDisplays() {
@@ -208,8 +196,7 @@ void ProjectFilesController::calculate() {
     criticalKernelError();
     return;
   }
-  enableByName("cmrescopy", false);
-  enableByName("cmdcovariance", false);
+  window_.resultsTab()->setRunResultsAvailable(false);
   if (!session().hasSavedAnswerFile()) return;
   if (cmdresave_->isEnabled() && !filesToSave(session().savedAnswerFile(), true)) {
     criticalKernelError();
@@ -243,8 +230,7 @@ void ProjectFilesController::calculate() {
   rtbprogress_->setTextCursor(caret);
   rtbprogress_->ensureCursorVisible();
   if (outcome.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
-  enableByName("cmrescopy", true);
-  enableByName("cmdcovariance", true);
+  window_.resultsTab()->setRunResultsAvailable(true);
 }
 
 void ProjectFilesController::chooseAndLoad() {
@@ -278,8 +264,7 @@ void ProjectFilesController::loadFile(const QString& path) {
     dialogs_.message(&window_, QString::fromStdString(message));
   window_.refreshProject();
   window_.masterTableWindow()->refresh();
-  enableByName("cmdDisplayRes", true);
-  enableByName("cmdOKGraph", true);
+  window_.resultsTab()->setLoadedResultsAvailable();
 
   // The file browser shows the first experiment's folder and its kind of files.
   if (!loaded.experiments.empty()) {
@@ -295,8 +280,7 @@ void ProjectFilesController::loadFile(const QString& path) {
     session().setSavedAnswerFile(path);
     filesToSave(path, true);
     calculate();
-    auto* copy = window_.findChild<QPushButton*>(QStringLiteral("cmrescopy"));
-    if (copy && copy->isEnabled()) copy->click();
+    if (window_.resultsTab()->runResultsAvailable()) window_.resultsTab()->copyResults();
   }
   session().rememberRecentFile(path);
 }

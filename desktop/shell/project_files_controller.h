@@ -40,7 +40,6 @@ class ProjectFilesController : public QObject {
   Session& session();
   KernelFolders kernelFolders();
   void clearRunDisplays();
-  void enableByName(const char* name, bool enabled);
   void criticalKernelError();
 
   MainWindow& window_;
