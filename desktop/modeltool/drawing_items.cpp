@@ -6,7 +6,9 @@
 #include <QPixmap>
 #include <QStyleOptionFocusRect>
 
-#include "shell/widget_names.h"
+#include "core/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -114,3 +116,5 @@ void ElementMarkWidget::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+}  // namespace talvorgui

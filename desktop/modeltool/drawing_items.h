@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QWidget>
 
+namespace talvorgui {
+
 // The two small controls of the Model Making Tool. They only report clicks and keys; the tool
 // window decides, with the drawing's rules, what they mean. Pointer positions are reported in
 // the tool window's coordinates. Moves without a button are left to the window, which tracks
@@ -56,3 +58,5 @@ class ElementMarkWidget : public QWidget {
 QColor elementColour(int kind);
 // The picture of element kind 1..3 at a side of `pixels`.
 QPixmap elementPicture(int kind, int pixels);
+
+}  // namespace talvorgui

@@ -2,8 +2,10 @@
 
 #include <optional>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -267,3 +269,5 @@ bool markInside(const ElementMark& mark, const SpeciesBox& box) {
   return box.left < mark.left && mark.left < box.left + kBoxWidth && box.top < mark.top &&
          mark.top < box.top + kBoxHeight;
 }
+
+}  // namespace talvorgui

@@ -3,13 +3,16 @@
 #include <array>
 #include <string>
 
+#include "core/desktop_limits.h"
+
+namespace talvorgui {
+
 // The drawing of the Model Making Tool, free of widgets: species boxes on a vertical
 // free-energy scale and element marks dropped inside them. Every position is in twips of the
 // tool window's client area (1/1440 inch), y growing downwards, so the rules below do not
 // depend on the screen. The window only copies this state to its controls and hands mouse and
 // key events back.
 
-inline constexpr int kMaxDrawnSpecies = 12;
 inline constexpr int kMarkSlots = 30;
 inline constexpr int kElementKinds = 3;
 inline constexpr int kScaleLabels = 5;
@@ -152,3 +155,5 @@ void clearAll(ModelDrawing& drawing);
 
 // Whether the mark's top-left corner lies strictly inside the box.
 bool markInside(const ElementMark& mark, const SpeciesBox& box);
+
+}  // namespace talvorgui

@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "core/user_dialogs.h"
+#include "core/widget_names.h"
 #include "modeltool/drawing_items.h"
 #include "modeltool/model_transfer.h"
-#include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -203,7 +205,7 @@ void ModelToolWindow::openTool() {
 }
 
 void ModelToolWindow::createSpecies() {
-  const Creation created = ::createSpecies(drawing_);
+  const Creation created = talvorgui::createSpecies(drawing_);
   if (!created.message.empty()) {
     dialogs_.message(this, QString::fromStdString(created.message));
     return;
@@ -213,7 +215,7 @@ void ModelToolWindow::createSpecies() {
 }
 
 void ModelToolWindow::createMark(int kind) {
-  const Creation created = ::createMark(drawing_, kind);
+  const Creation created = talvorgui::createMark(drawing_, kind);
   if (!created.message.empty()) {
     dialogs_.message(this, QString::fromStdString(created.message));
     return;
@@ -339,3 +341,5 @@ void ModelToolWindow::hideEvent(QHideEvent* event) {
   refresh();
   QDialog::hideEvent(event);
 }
+
+}  // namespace talvorgui

@@ -7,10 +7,13 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
-class ElementMarkWidget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace talvorgui {
+
+class ElementMarkWidget;
 class SpeciesBoxWidget;
 class UserDialogs;
 
@@ -66,3 +69,5 @@ class ModelToolWindow : public QDialog {
   std::array<SpeciesBoxWidget*, kMaxDrawnSpecies> boxes_{};
   std::array<std::array<ElementMarkWidget*, kMarkSlots>, kElementKinds> marks_{};
 };
+
+}  // namespace talvorgui

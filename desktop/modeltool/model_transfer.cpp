@@ -1,7 +1,9 @@
 #include "modeltool/model_transfer.h"
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+
+namespace talvorgui {
 
 DrawnModel readDrawing(const ModelDrawing& drawing) {
   DrawnModel model;
@@ -52,3 +54,5 @@ TransferResult transferModel(const DrawnModel& model, const std::string& experim
   }
   return result;
 }
+
+}  // namespace talvorgui

@@ -8,6 +8,8 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // What a drawing says about the model, and how it becomes the project's model.
 
 struct DrawnSpecies {
@@ -37,3 +39,5 @@ struct TransferResult {
 // store with each species' energy as the start of its deltaG in every experiment.
 TransferResult transferModel(const DrawnModel& model, const std::string& experimentsText, ProjectModel& project,
                              MasterTableStore& store);
+
+}  // namespace talvorgui

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <optional>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
-#include "shell/text_file.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+#include "core/text_file.h"
+
+namespace talvorgui {
 
 namespace fs = std::filesystem;
 
@@ -317,3 +319,5 @@ std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableSt
   storeMasterTable(table, masterTable.store);
   return messages;
 }
+
+}  // namespace talvorgui

@@ -8,6 +8,8 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // Reading an answer file and the model file it names back into the project and the master
 // table. Fields are taken by character position from the layout the writer produces (and the
 // kernel's own rewrite of it), so files written by hand in that layout load too.
@@ -65,3 +67,5 @@ LoadStatus readAnswerProject(const std::filesystem::path& answerFile, const std:
 // unknown solver name; everything else is still loaded).
 std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableState& masterTable,
                                             const LoadedAnswerFile& loaded);
+
+}  // namespace talvorgui

@@ -4,8 +4,10 @@
 #include <array>
 #include <filesystem>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -193,3 +195,5 @@ void zeroHiddenConditions(ProjectModel& project) {
       if (!shown[c]) setup.conditions[c].text = "0";
   }
 }
+
+}  // namespace talvorgui

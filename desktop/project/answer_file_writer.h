@@ -6,6 +6,8 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // The two files the kernel reads, built from the project and its master table: the answer
 // file (experiment blocks with one parameter line per master-table cell that applies, then
 // the ground-state conditions) and the model file (counts, stoichiometry, sites, yields).
@@ -33,3 +35,5 @@ std::string modelFileNameFor(const std::string& answerFileName);
 // Sets every condition box that the experiment's type hides to "0", so that the ground-state
 // lines carry 0 for conditions that do not apply.
 void zeroHiddenConditions(ProjectModel& project);
+
+}  // namespace talvorgui

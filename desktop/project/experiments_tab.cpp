@@ -20,18 +20,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/system_opener.h"
+#include "core/widget_names.h"
 #include "project/widget_sync.h"
-#include "shell/system_opener.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
-constexpr std::array<const char*, kConditionCount> kConditionNames{
-    "txtfixedconc1", "txtfixedconc2", "txtfixedconc3", "txtfixedfolding",
-    "txtpres",       "txttemp",       "txtfracsp",     "txtfracsite"};
+constexpr std::array<const char*, kConditionCount> kConditionNames{"txtfixedconc1",   "txtfixedconc2", "txtfixedconc3",
+                                                                   "txtfixedfolding", "txtpres",       "txttemp",
+                                                                   "txtfracsp",       "txtfracsite"};
 constexpr std::array<const char*, kConditionCount> kConditionCaptions{
-    "1st Conc", "2nd Conc", "3rd Conc.", "Folding (denaturant) Conc.", "Pressure", "Temp     (K)", "xfrac sp",
-    "xfrac site"};
+    "1st Conc", "2nd Conc",     "3rd Conc.", "Folding (denaturant) Conc.",
+    "Pressure", "Temp     (K)", "xfrac sp",  "xfrac site"};
 
 QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
   auto* b = new QPushButton(QString::fromLatin1(caption));
@@ -109,17 +111,18 @@ ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, cons
       emit projectChanged();
     });
     for (int c = 0; c < kConditionCount; ++c) {
-      connect(row.conditions[c], &QLineEdit::textChanged, this, [this, k, c](const QString& text) {
-        project_.experiments[k].conditions[c].text = text.toStdString();
-      });
+      connect(row.conditions[c], &QLineEdit::textChanged, this,
+              [this, k, c](const QString& text) { project_.experiments[k].conditions[c].text = text.toStdString(); });
     }
   }
   connect(chsim_, &QCheckBox::toggled, this, [this](bool on) {
     setSimulation(project_, on);
     emit projectChanged();
   });
-  connect(noise_, &QLineEdit::textChanged, this, [this](const QString& text) { project_.noise.text = text.toStdString(); });
-  connect(seed_, &QLineEdit::textChanged, this, [this](const QString& text) { project_.seed.text = text.toStdString(); });
+  connect(noise_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { project_.noise.text = text.toStdString(); });
+  connect(seed_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { project_.seed.text = text.toStdString(); });
   connect(clear, &QPushButton::clicked, this, [this] {
     clearExperimentalConditions(project_);
     emit projectChanged();
@@ -333,9 +336,8 @@ void ExperimentsTab::refresh() {
     showChoice(row.type, setup.type);
     showChoice(row.observable, setup.observable);
     for (int c = 0; c < kConditionCount; ++c) showBox(row.conditions[c], setup.conditions[c]);
-    row.conditions[kTemperatureCondition]->setToolTip(setup.type == kTemperature
-                                                          ? QStringLiteral("Reference temperature (K)")
-                                                          : QString());
+    row.conditions[kTemperatureCondition]->setToolTip(
+        setup.type == kTemperature ? QStringLiteral("Reference temperature (K)") : QString());
   }
   // The button group keeps one bullet set; with none selected every bullet is cleared.
   if (selectedExperiment(project_) == 0 && options_->checkedButton()) {
@@ -357,3 +359,5 @@ void ExperimentsTab::refresh() {
   showBox(noise_, project_.noise);
   showBox(seed_, project_.seed);
 }
+
+}  // namespace talvorgui

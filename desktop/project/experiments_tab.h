@@ -15,6 +15,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
+
+namespace talvorgui {
+
 class SystemOpener;
 
 // The "Experiment-2" tab: one row per experiment (data file, type, observable, fixed
@@ -74,3 +77,5 @@ class ExperimentsTab : public QWidget {
   QLineEdit* seed_ = nullptr;
   QLineEdit* location_ = nullptr;
 };
+
+}  // namespace talvorgui

@@ -3,8 +3,8 @@ target_sources(talvorgui_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/answer_file_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/answer_file_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/simulation_grid.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../shell/kernel_run.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simulation_grid.cpp)
 target_sources(talvorgui_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/simulation_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../shell/project_files_controller.cpp)

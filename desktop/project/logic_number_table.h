@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+namespace talvorgui {
+
 // The logic number written on every parameter line of every experiment block of the last
 // answer file written; the covariance window takes the numbers of the parameters it scans from
 // here. Experiments and lines are 1-based.
@@ -19,3 +21,5 @@ struct LogicNumberTable {
     return line >= 1 && line <= static_cast<int>(l.size()) ? l[static_cast<size_t>(line - 1)] : 0;
   }
 };
+
+}  // namespace talvorgui

@@ -5,6 +5,8 @@
 
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // The master table: every variable of the model (rows) by experiment (a value and a fix column
 // each), with a link-pattern column last. Row 0 and column 0 hold the headers.
 //
@@ -49,7 +51,7 @@ struct MasterLayout {
   int nexp = 0;
   int nsp = 0;
   int nfe = 0;
-  std::vector<int> sites;  // per species 1..nsp (index 0 unused)
+  std::vector<int> sites;        // per species 1..nsp (index 0 unused)
   int extraFreeEnergySites = 0;  // X: extra sites of the free-energy species
   int extraSites = 0;            // A: extra sites of all species
   int freeEnergyRows = 0;        // m = 2 (Nfe + X)
@@ -101,3 +103,5 @@ struct CellRange {
 // is one of those.
 void commitMasterCells(MasterTable& table, const ProjectModel& project, const CellRange& range,
                        const std::string& text);
+
+}  // namespace talvorgui

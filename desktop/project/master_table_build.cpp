@@ -1,6 +1,8 @@
+#include <algorithm>
+
 #include "project/master_table.h"
 
-#include <algorithm>
+namespace talvorgui {
 
 MasterLayout masterLayout(const ProjectModel& project) {
   MasterLayout layout;
@@ -98,3 +100,5 @@ void emptyMasterTable(MasterTable& table) {
   std::fill(table.texts.begin(), table.texts.end(), std::string());
   std::fill(table.shaded.begin(), table.shaded.end(), false);
 }
+
+}  // namespace talvorgui

@@ -1,8 +1,9 @@
-#include "project/master_table.h"
-
 #include <algorithm>
 
-#include "shell/format_pattern.h"
+#include "core/format_pattern.h"
+#include "project/master_table.h"
+
+namespace talvorgui {
 
 MasterColumn masterColumnKind(const MasterTable& table, int col) {
   if (col <= 0) return MasterColumn::kHeader;
@@ -39,8 +40,11 @@ void commitMasterCells(MasterTable& table, const ProjectModel& project, const Ce
         case MasterColumn::kLink:
           if (!secondRow || scans(1)) table.text(r, c) = formatPattern(text, "@@@@@@@@@@");
           break;
-        case MasterColumn::kHeader: break;
+        case MasterColumn::kHeader:
+          break;
       }
     }
   }
 }
+
+}  // namespace talvorgui

@@ -1,6 +1,8 @@
+#include <algorithm>
+
 #include "project/master_table.h"
 
-#include <algorithm>
+namespace talvorgui {
 
 namespace {
 
@@ -17,10 +19,17 @@ std::string secondVariablePrefix(const ProjectModel& project) {
   std::string prefix;
   for (int k = 1; k <= project.nexp; ++k) {
     switch (project.experiments[k - 1].type) {
-      case kFolding: prefix = "mslope:"; break;
-      case kPressure: prefix = "DeltaV:"; break;
-      case kTemperature: prefix = "DeltaH:"; break;
-      default: break;
+      case kFolding:
+        prefix = "mslope:";
+        break;
+      case kPressure:
+        prefix = "DeltaV:";
+        break;
+      case kTemperature:
+        prefix = "DeltaH:";
+        break;
+      default:
+        break;
     }
   }
   return prefix;
@@ -28,10 +37,14 @@ std::string secondVariablePrefix(const ProjectModel& project) {
 
 std::string typeCaption(int type) {
   switch (type) {
-    case kFolding: return "Fold";
-    case kPressure: return "Press";
-    case kTemperature: return "Temp";
-    default: return "Titr";
+    case kFolding:
+      return "Fold";
+    case kPressure:
+      return "Press";
+    case kTemperature:
+      return "Temp";
+    default:
+      return "Titr";
   }
 }
 
@@ -91,10 +104,11 @@ void labelMasterTable(MasterTable& table, const ProjectModel& project) {
   for (int k = 1; k <= layout.nexp; ++k) {
     table.text(0, 2 * k) = "Fix";
     table.columnTwips[2 * k] = kFixColumnTwips;
-    table.text(0, 2 * k - 1) =
-        "Exp. # " + std::to_string(k) + " Type: " + typeCaption(project.experiments[k - 1].type);
+    table.text(0, 2 * k - 1) = "Exp. # " + std::to_string(k) + " Type: " + typeCaption(project.experiments[k - 1].type);
     table.columnTwips[2 * k - 1] = kValueColumnTwips;
   }
   table.text(0, layout.linkColumn()) = "Link Pattern:";
   table.columnTwips[layout.linkColumn()] = layout.nexp >= 9 ? kWideLinkColumnTwips : kNarrowLinkColumnTwips;
 }
+
+}  // namespace talvorgui

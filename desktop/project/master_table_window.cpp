@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace talvorgui {
+
 namespace {
 
 // Widths are kept in twips; the screen has 15 twips to a pixel at 96 dots per inch.
@@ -224,7 +226,8 @@ bool MasterTableWindow::editorKeyPress(QKeyEvent* event) {
       grid_->setFocus();
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -237,3 +240,5 @@ bool MasterTableWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grid_ && event->type() == QEvent::FocusIn && editing_) commit();
   return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace talvorgui

@@ -7,6 +7,8 @@
 class QLineEdit;
 class QTableWidget;
 
+namespace talvorgui {
+
 // Form5 ("Observables "): shows the master table in the grid MSHFlexGrid1 and edits it through
 // the one-line editor mskInput laid over the current cell. The table itself lives in
 // MasterTableState; this window copies it to the grid after every change.
@@ -43,3 +45,5 @@ class MasterTableWindow : public QWidget {
   CellRange editRange_;
   bool editing_ = false;  // the editor is open on editRange_
 };
+
+}  // namespace talvorgui

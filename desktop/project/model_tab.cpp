@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/format_pattern.h"
+#include "core/user_dialogs.h"
+#include "core/widget_names.h"
 #include "project/widget_sync.h"
-#include "shell/format_pattern.h"
-#include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -136,12 +138,10 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
   layout->addWidget(speciesBox);
   layout->addStretch();
 
-  connect(txtNele_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    project_.neleText = text.toStdString();
-  });
-  connect(txtNsp_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    project_.nspText = text.toStdString();
-  });
+  connect(txtNele_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { project_.neleText = text.toStdString(); });
+  connect(txtNsp_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { project_.nspText = text.toStdString(); });
   for (int e = 0; e < kMaxElements; ++e) {
     connect(names_[e], &QLineEdit::textChanged, this, [this, e](const QString& text) {
       project_.elementNames[e].text = text.toStdString();
@@ -154,9 +154,8 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
   });
   connect(comboSolver_, &QComboBox::currentIndexChanged, this, [this](int index) { project_.solver = index; });
   connect(comboScaler_, &QComboBox::currentIndexChanged, this, [this](int index) { project_.scaler = index; });
-  connect(txtModelFile_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    project_.modelFileName = text.toStdString();
-  });
+  connect(txtModelFile_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { project_.modelFileName = text.toStdString(); });
   for (int i = 0; i < kMaxSpecies; ++i) {
     SpeciesWidgets& w = species_[i];
     for (int e = 0; e < kMaxElements; ++e) {
@@ -168,12 +167,10 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
         }
       });
     }
-    connect(w.sites, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-      project_.species[i].sites.text = text.toStdString();
-    });
-    connect(w.yield, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-      project_.species[i].yield.text = text.toStdString();
-    });
+    connect(w.sites, &QLineEdit::textChanged, this,
+            [this, i](const QString& text) { project_.species[i].sites.text = text.toStdString(); });
+    connect(w.yield, &QLineEdit::textChanged, this,
+            [this, i](const QString& text) { project_.species[i].yield.text = text.toStdString(); });
   }
   connect(cmdok_, &QPushButton::clicked, this, &ModelTab::activate);
   connect(cmdmodel, &QPushButton::clicked, this, [this] {
@@ -226,3 +223,5 @@ void ModelTab::refresh() {
   cmdok_->setEnabled(project_.activateEnabled);
   cmdNormalize_->setEnabled(project_.normalizeEnabled);
 }
+
+}  // namespace talvorgui

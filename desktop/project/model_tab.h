@@ -9,6 +9,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace talvorgui {
+
 class UserDialogs;
 
 // The "Model-1" tab: counts, element names and the species rows of the project.
@@ -50,3 +53,5 @@ class ModelTab : public QWidget {
   QPushButton* cmdok_ = nullptr;
   QPushButton* cmdNormalize_ = nullptr;
 };
+
+}  // namespace talvorgui

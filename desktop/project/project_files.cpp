@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "core/text_file.h"
 #include "project/answer_file_writer.h"
-#include "shell/text_file.h"
+
+namespace talvorgui {
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,12 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
   for (int k = 1; k <= project.nexp; ++k) {
     const std::string& text = project.experiments[k - 1].file.text;
     fs::path source = text;
+    // Relative names are looked up in the folder the session names, never in whatever folder
+    // the process happens to be in.
+    if (source.is_relative() && !request.lookupFolder.empty() && fileExists(request.lookupFolder / source))
+      source = request.lookupFolder / source;
+    else if (source.is_relative() && !request.lookupFolder.empty())
+      source = request.answerFile.parent_path() / source;
     // A relative name, as the examples and hand-written files carry, belongs to the answer
     // file's folder, whatever folder is current.
     if (source.is_relative() && !fileExists(source) && fileExists(request.answerFile.parent_path() / source))
@@ -92,3 +100,5 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
   if (!saveModelFile(project, request.kernelFolder / "tm.ans")) return SaveOutcome::kFailed;
   return SaveOutcome::kSaved;
 }
+
+}  // namespace talvorgui

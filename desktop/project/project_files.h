@@ -7,6 +7,8 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // Writing a project to disk: the user's answer and model files, the kernel's copies t.ans and
 // tm.ans in the kernel folder, and the data files copied into the application folder's temp,
 // with the checks and questions that come first.
@@ -23,6 +25,7 @@ struct SaveRequest {
   std::filesystem::path kernelFolder;
   std::filesystem::path browserFolder;  // File1's folder, where simulation files may be found
   bool calc = false;                    // a save before a run: nothing is asked
+  std::filesystem::path lookupFolder;   // where a relative data-file name is looked for first
 };
 
 enum class SaveOutcome {
@@ -46,3 +49,5 @@ std::string missingSettingsTable(const std::filesystem::path& applicationFolder)
 bool saveAnswerFile(ProjectModel& project, const MasterTable& table, const std::filesystem::path& path,
                     const std::filesystem::path& applicationFolder);
 bool saveModelFile(const ProjectModel& project, const std::filesystem::path& path);
+
+}  // namespace talvorgui

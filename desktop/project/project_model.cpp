@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -68,7 +70,8 @@ std::string activateModel(ProjectModel& project) {
   const int nfe = nsp - nele;
   project.nfeText = std::to_string(nfe);
   if (nfe < 1) return "Negative or no independent free energy variables!";
-  if (nfe > kMaxFreeEnergies) return "Program can only deal with 12 independent variables. Change Element or Species Number.";
+  if (nfe > kMaxFreeEnergies)
+    return "Program can only deal with 12 independent variables. Change Element or Species Number.";
 
   for (SpeciesRow& row : project.species) {
     for (TextBox& box : row.stoich) setOpen(box, false);
@@ -159,13 +162,18 @@ std::array<bool, kTemperatureCondition + 1> conditionsShown(int type, int nele) 
   const bool second = nele >= 2;
   const bool third = nele >= 3;
   switch (type) {
-    case kTitrationFirst: return {false, second, third, false, false, true};
-    case kTitrationSecond: return {true, false, third, false, false, true};
-    case kTitrationThird: return {true, true, false, false, false, true};
+    case kTitrationFirst:
+      return {false, second, third, false, false, true};
+    case kTitrationSecond:
+      return {true, false, third, false, false, true};
+    case kTitrationThird:
+      return {true, true, false, false, false, true};
     case kFolding:
     case kPressure:
-    case kTemperature: return {true, second, third, false, false, true};
-    default: return {true, true, true, true, true, true};
+    case kTemperature:
+      return {true, second, third, false, false, true};
+    default:
+      return {true, true, true, true, true, true};
   }
 }
 
@@ -241,3 +249,5 @@ ZeroCheck checkForZeros(const ProjectModel& project) {
   }
   return check;
 }
+
+}  // namespace talvorgui

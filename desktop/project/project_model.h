@@ -3,17 +3,16 @@
 #include <array>
 #include <string>
 
+#include "core/desktop_limits.h"
 #include "project/logic_number_table.h"
+
+namespace talvorgui {
 
 // The project that the main window edits: the stoichiometric model ("Model-1") and the table
 // of experiments ("Experiment-2"). It mirrors the window's boxes one to one (their texts and
 // whether they are shown and open for input), so every rule about what opens, closes or fills
 // itself lives here and the widgets only copy this state to the screen and edits back.
 
-inline constexpr int kMaxElements = 3;
-inline constexpr int kMaxSpecies = 15;
-inline constexpr int kMaxFreeEnergies = 12;
-inline constexpr int kMaxExperiments = 16;
 inline constexpr int kExperimentTypeCount = 6;
 inline constexpr int kObservableCount = 6;
 
@@ -35,10 +34,9 @@ inline constexpr int kFirstFractionObservable = 3;
 inline constexpr std::array<const char*, kExperimentTypeCount> kExperimentTypeNames{
     "1st element", "2nd element", "3rd element", "Folding", "Pressure", "Temp"};
 inline constexpr std::array<const char*, kObservableCount> kObservableNames{"obspr", "obsl1", "obsl2",
-                                                                             "xfrac", "xfrl1", "xfrl2"};
+                                                                            "xfrac", "xfrl1", "xfrl2"};
 inline constexpr std::array<const char*, 2> kSolverNames{"EQS", "MFLD"};
-inline constexpr std::array<const char*, 3> kScalerNames{"nano Molar (nM)", "micro Molar (uM)",
-                                                         "milli Molar (mM)"};
+inline constexpr std::array<const char*, 3> kScalerNames{"nano Molar (nM)", "micro Molar (uM)", "milli Molar (mM)"};
 
 // One input box: `open` is the white, editable look; a closed box is grey and read-only.
 struct TextBox {
@@ -134,3 +132,5 @@ struct ZeroCheck {
 
 // Looks for a 0 in every condition box open for input of experiments 1 to Nexp.
 ZeroCheck checkForZeros(const ProjectModel& project);
+
+}  // namespace talvorgui

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <optional>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
-#include "shell/text_file.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+#include "core/text_file.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -104,3 +106,5 @@ CreateOutcome createAbscissaFile(const std::filesystem::path& path, int type, co
   if (status == AbscissaStatus::kZeroStart) prompts.message("A starting value of zero is not allowed!");
   return writeTextLines(path, lines) ? CreateOutcome::kWritten : CreateOutcome::kFailed;
 }
+
+}  // namespace talvorgui

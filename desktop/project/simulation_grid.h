@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop_limits.h"
 #include "project/project_files.h"
 #include "project/project_model.h"
+
+namespace talvorgui {
 
 // The layout of simulation experiments: per experiment a file name and the start, end and step
 // of the varied condition, from which an abscissa file (one value a line) is written and
@@ -22,8 +25,6 @@ struct SimulationRow {
 struct SimulationGrid {
   std::vector<SimulationRow> rows;  // experiment k at rows[k - 1]
 };
-
-inline constexpr int kMaxAbscissaValues = 5000;
 
 // Sizes the grid to the experiments and puts in each type's defaults; a loaded project's rows
 // take their names from the experiments' files.
@@ -45,3 +46,5 @@ enum class CreateOutcome { kWritten, kDeclined, kUnreadable, kFailed };
 // Writes one abscissa file, asking before replacing an existing one unless `alwaysOverwrite`.
 CreateOutcome createAbscissaFile(const std::filesystem::path& path, int type, const SimulationRow& row,
                                  bool alwaysOverwrite, const SavePrompts& prompts);
+
+}  // namespace talvorgui

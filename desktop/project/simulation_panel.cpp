@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/fixed_column.h"
+#include "core/user_dialogs.h"
+#include "core/widget_names.h"
 #include "project/experiments_tab.h"
-#include "shell/fixed_column.h"
-#include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -162,3 +164,5 @@ void SimulationPanel::createOneFile(int experiment) {
   }
   file->setText(path);
 }
+
+}  // namespace talvorgui

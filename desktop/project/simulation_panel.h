@@ -6,6 +6,9 @@
 
 class QPushButton;
 class QTableWidget;
+
+namespace talvorgui {
+
 class SystemOpener;
 class UserDialogs;
 class ExperimentsTab;
@@ -38,3 +41,5 @@ class SimulationPanel : public QWidget {
   QPushButton* create_ = nullptr;
   bool filling_ = false;
 };
+
+}  // namespace talvorgui

@@ -6,6 +6,8 @@
 
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // Copies a model box to its widget without echoing the change back as an edit.
 inline void showBox(QLineEdit* edit, const TextBox& box) {
   const QSignalBlocker blocker(edit);
@@ -19,3 +21,5 @@ inline void showChoice(QComboBox* combo, int index) {
   const QSignalBlocker blocker(combo);
   if (combo->currentIndex() != index) combo->setCurrentIndex(index);
 }
+
+}  // namespace talvorgui

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -195,3 +197,5 @@ CovarianceTable covarianceTable(const ScanResult& result, int k, int logicNumber
   table.highlightedRow = logicNumber >= 1 && logicNumber <= names ? logicNumber : 0;
   return table;
 }
+
+}  // namespace talvorgui

@@ -4,33 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop_limits.h"
+#include "core/kernel_library.h"
+#include "core/scan_setup.h"
 #include "project/master_table.h"
 #include "project/project_model.h"
 #include "results/plot_primitives.h"
-#include "shell/kernel_library.h"
+
+namespace talvorgui {
 
 // The covariance window's logic: which parameters can be scanned, the kernel call of a
 // confidence scan, reading its t.con and t.cov, the chi-square plot and the covariance table.
-
-inline constexpr int kMaxScanned = 20;
-inline constexpr int kMaxScanSteps = 100;  // points a plot can hold
-inline constexpr int kSetupRows = 5;
-
-// A parameter that can be scanned: master-table row `row` of experiment `experiment`.
-struct ScanParameter {
-  std::string caption;  // "<row caption> for Expt: <experiment>"
-  int experiment = 0;
-  int row = 0;
-};
-
-// What the set-up table holds, kept for the whole run of the program. Column i (1..20) at i.
-struct ScanSetup {
-  std::array<std::array<std::string, kSetupRows>, kMaxScanned + 1> cells{};
-  std::array<ScanParameter, kMaxScanned + 1> chosen{};
-
-  // Nothing stored yet: the first opening clears old result files.
-  bool empty() const { return cells[1][1].empty(); }
-};
 
 struct ScanPoint {
   double value = 0.0;
@@ -95,3 +79,5 @@ struct CovarianceTable {
 // Every model parameter (rows) at every scan point of parameter k (columns); the row of the
 // scanned parameter's logic number is highlighted.
 CovarianceTable covarianceTable(const ScanResult& result, int k, int logicNumber);
+
+}  // namespace talvorgui

@@ -15,14 +15,14 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "project/master_table_window.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+#include "core/text_file.h"
+#include "core/user_dialogs.h"
+#include "project/session.h"
 #include "results/plot_view.h"
-#include "results/results_tab.h"
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
-#include "shell/main_window.h"
-#include "shell/text_file.h"
-#include "shell/user_dialogs.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -51,8 +51,9 @@ QFrame* legendLine(const QColor& colour) {
 
 }  // namespace
 
-CovarianceWindow::CovarianceWindow(MainWindow& window, ResultsTab& results, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), window_(window), results_(results), dialogs_(dialogs) {
+CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results, UserDialogs& dialogs,
+                                   KernelRunner& runner, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), results_(results), dialogs_(dialogs), runner_(runner) {
   setObjectName(QStringLiteral("Form8"));
   setWindowTitle(QStringLiteral("Covariance"));
   txtfitparm_ = new QLineEdit(QStringLiteral("1"));
@@ -150,6 +151,12 @@ CovarianceWindow::CovarianceWindow(MainWindow& window, ResultsTab& results, User
   connect(comboNfitplot_, &QComboBox::activated, this, [this](int index) { showScanned(index + 1); });
 }
 
+KernelFolders CovarianceWindow::kernelFolders() const {
+  const QString folder = session_.applicationFolder();
+  return {folder.toStdString(), session_.kernelFolder().toStdString(),
+          (folder + u'/' + QString::fromLatin1(KernelLibrary::fileName())).toStdString()};
+}
+
 QString CovarianceWindow::cellText(int row, int col) const {
   const QTableWidgetItem* item = setup_->item(row, col);
   return item ? item->text() : QString();
@@ -181,7 +188,7 @@ void CovarianceWindow::resizeSetup() {
 }
 
 void CovarianceWindow::fillParameterList() {
-  parameters_ = scanParameters(window_.masterTable().table, window_.project().nexp);
+  parameters_ = scanParameters(session_.masterTable().table, session_.project().nexp);
   comboFitP_->clear();
   for (const ScanParameter& p : parameters_) comboFitP_->addItem(QString::fromStdString(p.caption));
 }
@@ -192,10 +199,10 @@ void CovarianceWindow::open() {
   covariance_->setColumnCount(0);
   picgraph1_->clear();
   setup_->setRowCount(kSetupRows);
-  ProjectModel& project = window_.project();
+  ProjectModel& project = session_.project();
   if (checkMasterTableInputs(project).empty()) {
-    buildMasterTable(window_.masterTable(), project);
-    window_.masterTableWindow()->refresh();
+    buildMasterTable(session_.masterTable(), project);
+    session_.announceMasterTable();
   }
   show();
   resizeSetup();
@@ -203,24 +210,15 @@ void CovarianceWindow::open() {
   if (project.simulation) {
     dialogs_.message(this, QStringLiteral("Simulation is ON, turning it OFF. Proceeding..."));
     setSimulation(project, false);
-    window_.refreshProject();
+    session_.announceProject();
   }
-  const QString exec = window_.findChild<QLineEdit*>(QStringLiteral("txtexec"))->text().trimmed();
-  const std::filesystem::path kernel =
-      (exec.isEmpty() ? window_.applicationFolder() : QFileInfo(exec).absolutePath()).toStdString();
-  const std::filesystem::path program = window_.applicationFolder().toStdString();
-  std::error_code error;
-  std::filesystem::copy_file(kernel / "nosim.tbl", kernel / "global.tbl",
-                             std::filesystem::copy_options::overwrite_existing, error);
-  if (error) {
+  // The first opening of the program's run clears the results of earlier runs as well.
+  ScanSetup& stored = session_.scanSetup();
+  static const std::vector<std::string> firstOpening{"t.con", "t.cov", "t.res", "t.tmp", "output.txt"};
+  if (!runner_.prepare(kernelFolders(), false, stored.empty() ? firstOpening : std::vector<std::string>{})) {
     dialogs_.message(this, QStringLiteral("Oops"));
     return;
   }
-  ScanSetup& stored = results_.scanSetup();
-  if (stored.empty())
-    for (const char* name : {"t.con", "t.cov", "t.res", "t.tmp", "output.txt"})
-      std::filesystem::remove(program / name, error);
-  QDir::setCurrent(window_.applicationFolder());
   for (int c = 1; c <= scannedCount(); ++c)
     for (int r = 0; r < kSetupRows; ++r) setCellText(r, c, QString::fromStdString(stored.cells[c][r]));
   raise();
@@ -231,8 +229,8 @@ void CovarianceWindow::chooseParameter(int column, int entry) {
   if (column < 1 || entry < 0 || entry >= static_cast<int>(parameters_.size())) return;
   const ScanParameter& p = parameters_[entry];
   setCellText(1, column, QString::fromStdString(p.caption));
-  results_.scanSetup().chosen[column] = p;
-  const MasterTable& fitted = results_.resultsTable();
+  session_.scanSetup().chosen[column] = p;
+  const MasterTable& fitted = results_;
   const int col = 2 * p.experiment - 1;
   setCellText(0, column,
               p.row < fitted.rows && col < fitted.cols ? QString::fromStdString(fitted.text(p.row, col)) : QString());
@@ -294,7 +292,7 @@ void CovarianceWindow::analyze() {
   commitEditor();
   scan_ = ScanResult();
   txtcalculating_->setText(QStringLiteral("Initializing..."));
-  const ProjectModel& project = window_.project();
+  const ProjectModel& project = session_.project();
   const int n = scannedCount();
   std::vector<int> logic;
   std::vector<ScanRange> ranges;
@@ -311,7 +309,7 @@ void CovarianceWindow::analyze() {
     ranges.push_back(range);
   }
   for (int i = 1; i <= n; ++i) {
-    const ScanParameter& p = results_.scanSetup().chosen[i];
+    const ScanParameter& p = session_.scanSetup().chosen[i];
     const int number =
         p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
     // Without an answer file written there is no logic number to scan.
@@ -320,13 +318,10 @@ void CovarianceWindow::analyze() {
   }
   txtcalculating_->setText(QStringLiteral("Entering TALVOR... Performing analysis"));
   QCoreApplication::processEvents();
-  QDir::setCurrent(window_.applicationFolder());
-  std::string error;
-  const std::string library = (window_.applicationFolder() + u'/').toStdString() + KernelLibrary::fileName();
-  if (!library_.load(library, error)) return;
   KernelCall call = scanCall(logic, ranges);
   call.levels.fill(0.0);
-  library_.run(call);
+  // A library that cannot be loaded ends the analysis without a message.
+  if (runner_.run(kernelFolders(), call).status == KernelRunStatus::kNotLoaded) return;
   QCoreApplication::processEvents();
   takeLevels(call, project.nexp, scan_);
   txtcalculating_->setText(QStringLiteral("Analysis is complete."));
@@ -342,11 +337,11 @@ void CovarianceWindow::showScanned(int k) {
   covariance_->clear();
   covariance_->setRowCount(0);
   covariance_->setColumnCount(0);
-  const ScanParameter& p = results_.scanSetup().chosen[k];
+  const ScanParameter& p = session_.scanSetup().chosen[k];
   const int e = std::max(p.experiment, 1);
   lbl67val_->setText(QString::fromStdString(formatPattern(scan_.level67[e], "0.0##E+00")));
   lbl97val_->setText(QString::fromStdString(formatPattern(scan_.level9772[e], "0.0##E+00")));
-  const std::filesystem::path folder = window_.applicationFolder().toStdString();
+  const std::filesystem::path folder = session_.applicationFolder().toStdString();
   std::vector<std::string> lines;
   if (readTextLines(folder / "t.con", lines)) {
     readConfidenceLines(lines, n, scan_);
@@ -358,7 +353,7 @@ void CovarianceWindow::showScanned(int k) {
   }
   if (!readTextLines(folder / "t.cov", lines)) return;
   readCovarianceLines(lines, n, scan_);
-  const ProjectModel& project = window_.project();
+  const ProjectModel& project = session_.project();
   const int logic =
       p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
   const CovarianceTable table = covarianceTable(scan_, k, logic);
@@ -378,9 +373,11 @@ void CovarianceWindow::showScanned(int k) {
 
 void CovarianceWindow::closeWindow() {
   commitEditor();
-  ScanSetup& stored = results_.scanSetup();
+  ScanSetup& stored = session_.scanSetup();
   for (int c = 1; c <= scannedCount(); ++c)
     for (int r = 0; r < kSetupRows; ++r) stored.cells[c][r] = cellText(r, c).toStdString();
   comboFitP_->hide();
   hide();
 }
+
+}  // namespace talvorgui

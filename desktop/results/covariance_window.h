@@ -2,26 +2,30 @@
 
 #include <QWidget>
 
+#include "core/kernel_runner.h"
 #include "results/confidence_scan.h"
-#include "shell/kernel_library.h"
 
-class MainWindow;
-class PlotView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
-class ResultsTab;
+
+namespace talvorgui {
+
+class PlotView;
+class Session;
 class UserDialogs;
 
 // Form8, "Covariance": the set-up table mshflexgrid3 (which parameters to scan and over which
 // range), the kernel's confidence scan, the chi-square plot picgraph1 with the two confidence
 // levels, and the covariance table MSHFlexGrid4. Closing only hides the window; the set-up lives
-// in the results tab for the whole run of the program.
+// in the session for the whole run of the program. "Recovered Value:" comes from the results
+// table it is given.
 class CovarianceWindow : public QWidget {
   Q_OBJECT
  public:
-  CovarianceWindow(MainWindow& window, ResultsTab& results, UserDialogs& dialogs, QWidget* parent = nullptr);
+  CovarianceWindow(Session& session, const MasterTable& results, UserDialogs& dialogs, KernelRunner& runner,
+                   QWidget* parent = nullptr);
 
   // cmdcovariance: prepares the set-up table and the kernel folder, then shows the window.
   void open();
@@ -46,10 +50,12 @@ class CovarianceWindow : public QWidget {
   QString cellText(int row, int col) const;
   void setCellText(int row, int col, const QString& text);
 
-  MainWindow& window_;
-  ResultsTab& results_;
+  KernelFolders kernelFolders() const;
+
+  Session& session_;
+  const MasterTable& results_;
   UserDialogs& dialogs_;
-  KernelLibrary library_;
+  KernelRunner& runner_;
   ScanResult scan_;
   std::vector<ScanParameter> parameters_;
   QLineEdit* txtfitparm_ = nullptr;
@@ -66,3 +72,5 @@ class CovarianceWindow : public QWidget {
   int editCol_ = -1;
   int comboCol_ = -1;
 };
+
+}  // namespace talvorgui

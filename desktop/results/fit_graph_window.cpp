@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/text_file.h"
+#include "core/user_dialogs.h"
+#include "core/widget_names.h"
 #include "results/plot_view.h"
 #include "results/result_files.h"
-#include "shell/text_file.h"
-#include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 FitGraphWindow::FitGraphWindow(const ProjectModel& project, std::function<QString()> answerFilePath,
                                UserDialogs& dialogs, QWidget* parent)
@@ -145,3 +147,5 @@ void FitGraphWindow::draw() {
     dialogs_.message(this, QStringLiteral("Fatal Error when graphing data. Is there a point x=0? Close window. Take a "
                                           "look at *.tmp and experiment data file"));
 }
+
+}  // namespace talvorgui

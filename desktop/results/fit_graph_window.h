@@ -7,10 +7,13 @@
 #include "project/project_model.h"
 #include "results/fit_plot.h"
 
-class PlotView;
 class QCheckBox;
 class QFrame;
 class QLabel;
+
+namespace talvorgui {
+
+class PlotView;
 class UserDialogs;
 
 // form2, "Graph of Experimental Fit": the picture PicGraph and a legend with one three-state
@@ -40,3 +43,5 @@ class FitGraphWindow : public QWidget {
   std::array<QFrame*, kMaxExperiments> line1_{};
   bool drawing_ = false;
 };
+
+}  // namespace talvorgui

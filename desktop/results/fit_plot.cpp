@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-#include "shell/fixed_column.h"
-#include "shell/format_pattern.h"
+#include "core/fixed_column.h"
+#include "core/format_pattern.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -271,3 +273,5 @@ FitPlotDrawing drawFitPlot(FitPlotData& data, const FitPlotRequest& request) {
   }
   return drawing;
 }
+
+}  // namespace talvorgui

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop_limits.h"
 #include "project/project_model.h"
 #include "results/plot_primitives.h"
 
+namespace talvorgui {
+
 // The graph of data, fits and residuals (form2's picture): the points read from the curve file
 // (or, for a simulation, from the data files) and the drawing made of them.
-
-inline constexpr int kMaxPlotPoints = 100;
 
 struct PlotPoint {
   double x = 0.0;
@@ -55,3 +56,5 @@ struct FitPlotDrawing {
 
 // Ranges, axis rounding and the whole drawing of the selected experiments.
 FitPlotDrawing drawFitPlot(FitPlotData& data, const FitPlotRequest& request);
+
+}  // namespace talvorgui

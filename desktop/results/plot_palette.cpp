@@ -1,10 +1,25 @@
 #include "results/plot_palette.h"
 
+namespace talvorgui {
+
 const std::array<PaletteColour, kPaletteSize>& plotPalette() {
   static constexpr std::array<PaletteColour, kPaletteSize> palette{{
-      {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},     {128, 0, 128},
-      {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
-      {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+      {0, 0, 0},
+      {0, 0, 128},
+      {0, 128, 0},
+      {0, 128, 128},
+      {128, 0, 0},
+      {128, 0, 128},
+      {128, 128, 0},
+      {192, 192, 192},
+      {128, 128, 128},
+      {0, 0, 255},
+      {0, 255, 0},
+      {0, 255, 255},
+      {255, 0, 0},
+      {255, 0, 255},
+      {255, 255, 0},
+      {255, 255, 255},
   }};
   return palette;
 }
@@ -18,3 +33,5 @@ PaletteColour legendColour(int experiment) {
   if (experiment == 8) return {224, 224, 224};
   return experimentColour(experiment);
 }
+
+}  // namespace talvorgui

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace talvorgui {
+
 // The 16-colour palette in which the fit graph and the confidence plots draw experiments.
 
 struct PaletteColour {
@@ -23,3 +25,5 @@ PaletteColour experimentColour(int experiment);
 // The legend line: the experiment's colour, except experiment 8, whose legend is drawn in a
 // lighter grey (224) than its curves (192).
 PaletteColour legendColour(int experiment);
+
+}  // namespace talvorgui

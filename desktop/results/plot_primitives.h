@@ -5,6 +5,8 @@
 
 #include "results/plot_palette.h"
 
+namespace talvorgui {
+
 // A drawing as a list of primitives in the plots' own coordinates: x from 0 at the left edge to
 // 1000 at the right, y from 0 at the bottom to 1000 at the top, whatever the picture's pixel
 // size. The geometry is computed without widgets; a thin widget only paints the list.
@@ -36,3 +38,5 @@ inline PlotPrimitive plotDot(double x, double y, int size, PaletteColour colour)
 inline PlotPrimitive plotText(double x, double y, std::string text, PaletteColour colour = kBlack) {
   return {PrimitiveKind::kText, x, y, x, y, 1, false, colour, std::move(text)};
 }
+
+}  // namespace talvorgui

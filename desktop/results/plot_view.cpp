@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace talvorgui {
+
 PlotView::PlotView(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   QPalette white = palette();
@@ -45,3 +47,5 @@ void PlotView::paintEvent(QPaintEvent*) {
     }
   }
 }
+
+}  // namespace talvorgui

@@ -5,6 +5,8 @@
 
 #include "results/plot_primitives.h"
 
+namespace talvorgui {
+
 // A picture that paints a list of plot primitives, scaled from the 0..1000 plot coordinates to
 // its pixels (y upwards), on a white background; it repaints the list whenever asked.
 class PlotView : public QWidget {
@@ -22,3 +24,5 @@ class PlotView : public QWidget {
  private:
   std::vector<PlotPrimitive> items_;
 };
+
+}  // namespace talvorgui

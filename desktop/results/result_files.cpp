@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/fixed_column.h"
+#include "core/fixed_column.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -35,3 +37,5 @@ std::string fileNamePart(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+}  // namespace talvorgui

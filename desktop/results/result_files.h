@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace talvorgui {
+
 // Where a run's result files are found. The kernel names them after the answer file; the desktop
 // program writes ".res" and later opens ".RES", so names are matched without regard to case.
 
@@ -16,3 +18,5 @@ std::filesystem::path existingIgnoringCase(const std::filesystem::path& path);
 
 // The part after the last "/" or "\" (answer files may carry either separator).
 std::string fileNamePart(const std::string& path);
+
+}  // namespace talvorgui

@@ -1,7 +1,9 @@
 #include "results/result_transfer.h"
 
+#include "core/format_pattern.h"
 #include "results/result_files.h"
-#include "shell/format_pattern.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -49,3 +51,5 @@ bool copyResultFiles(const ResultCopy& copy) {
   }
   return true;
 }
+
+}  // namespace talvorgui

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorgui {
+
 // Carrying a run's outcome back to the user's files: the result files copied beside the user's
 // answer file, and the kernel's rewritten t.ans turned back into the user's answer file.
 
@@ -28,3 +30,5 @@ struct ResultCopy {
 // and xval.res (simulation); then t.con and t.cov when a scan left them. False at the first
 // copy that fails; the copies made before it stay.
 bool copyResultFiles(const ResultCopy& copy);
+
+}  // namespace talvorgui

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/fixed_column.h"
+#include "core/fixed_column.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -143,3 +145,5 @@ bool copyMasterIntoResults(MasterTable& results, const ProjectModel& project, co
   copyLinkPatterns(results, master);
   return true;
 }
+
+}  // namespace talvorgui

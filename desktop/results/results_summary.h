@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop_limits.h"
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // The outcome of one fit as the result file states it, and the results table (MSHFlexGrid2),
 // which has the master table's rows, columns and labels and holds the fitted values.
-
-inline constexpr int kMaxResultEntries = 100;  // free-energy entries per experiment
-inline constexpr int kMaxObservableRows = 50;
 
 // A value as the file writes it (trimmed, never reformatted) and its fixed mark, "F" or empty.
 struct ResultValue {
@@ -56,3 +56,5 @@ bool fillResultsTable(MasterTable& results, const ResultsSummary& summary, const
 
 // A simulation has no result file: the table shows the master table's values, cell for cell.
 bool copyMasterIntoResults(MasterTable& results, const ProjectModel& project, const MasterTable& master);
+
+}  // namespace talvorgui

@@ -14,15 +14,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/fixed_column.h"
+#include "core/text_file.h"
+#include "core/user_dialogs.h"
+#include "core/widget_names.h"
+#include "project/session.h"
 #include "results/covariance_window.h"
 #include "results/fit_graph_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
-#include "shell/fixed_column.h"
-#include "shell/main_window.h"
-#include "shell/text_file.h"
-#include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -48,8 +50,8 @@ int twipsToPixels(int twips) { return twips / 15; }
 
 }  // namespace
 
-ResultsTab::ResultsTab(MainWindow& window, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), window_(window), dialogs_(dialogs) {
+ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& runner, QWidget* parent)
+    : QWidget(parent), session_(session), dialogs_(dialogs), runner_(runner) {
   auto* chiTabs = new QTabWidget;
   chiTabs->setObjectName(QStringLiteral("SSTabResults"));
   for (int page = 0; page < 2; ++page) {
@@ -102,11 +104,13 @@ ResultsTab::ResultsTab(MainWindow& window, UserDialogs& dialogs, QWidget* parent
   auto* cmdcleartable2 = button("cmdcleartable2", "Clear table legend");
   auto* cmrescopy = button("cmrescopy", "View and copy RESULTS to ANS file location");
   cmrescopy->setEnabled(false);
+  cmrescopy_ = cmrescopy;
   cmdtransfer_ = button("cmdtransfer", "Transfer results to answerfile");
   cmdOKGraph_ = button("cmdOKGraph", "Graph Experimental Fits");
   cmdOKGraph_->setEnabled(false);
   auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
   cmdcovariance->setEnabled(false);
+  cmdcovariance_ = cmdcovariance;
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
@@ -129,16 +133,21 @@ ResultsTab::ResultsTab(MainWindow& window, UserDialogs& dialogs, QWidget* parent
 
 ResultsTab::~ResultsTab() = default;
 
-QString ResultsTab::answerFilePath() const {
-  auto* edit = window_.findChild<QLineEdit*>(QStringLiteral("txtansfile"));
-  return edit ? edit->text() : QString();
+void ResultsTab::setRunResultsAvailable(bool available) {
+  cmrescopy_->setEnabled(available);
+  cmdcovariance_->setEnabled(available);
 }
 
-QString ResultsTab::kernelFolder() const {
-  auto* edit = window_.findChild<QLineEdit*>(QStringLiteral("txtexec"));
-  const QString exec = edit ? edit->text().trimmed() : QString();
-  return exec.isEmpty() ? window_.applicationFolder() : QFileInfo(exec).absolutePath();
+bool ResultsTab::runResultsAvailable() const { return cmrescopy_->isEnabled(); }
+
+void ResultsTab::setLoadedResultsAvailable() {
+  cmdDisplayRes_->setEnabled(true);
+  cmdOKGraph_->setEnabled(true);
 }
+
+QString ResultsTab::answerFilePath() const { return session_.savedAnswerFile(); }
+
+ScanSetup& ResultsTab::scanSetup() { return session_.scanSetup(); }
 
 void ResultsTab::refreshTable() {
   const QSignalBlocker blocker(grid_);
@@ -168,7 +177,7 @@ void ResultsTab::clearTable() {
 }
 
 void ResultsTab::displayLastResults() {
-  const ProjectModel& project = window_.project();
+  const ProjectModel& project = session_.project();
   buildResultsTable(results_, project);
   refreshTable();
   const QString answer = answerFilePath();
@@ -192,8 +201,8 @@ void ResultsTab::displayLastResults() {
 }
 
 bool ResultsTab::displayres(const std::string& base) {
-  const ProjectModel& project = window_.project();
-  const MasterTable& master = window_.masterTable().table;
+  const ProjectModel& project = session_.project();
+  const MasterTable& master = session_.masterTable().table;
   if (project.simulation) {
     const bool filled = copyMasterIntoResults(results_, project, master);
     refreshTable();
@@ -233,15 +242,15 @@ bool ResultsTab::displayres(const std::string& base) {
 
 void ResultsTab::copyResults() {
   const QString answer = answerFilePath();
-  if (answer.isEmpty() || answer.contains(QStringLiteral("Saved answer file"), Qt::CaseInsensitive)) {
+  if (!session_.hasSavedAnswerFile()) {
     dialogs_.message(this,
                      QStringLiteral("No answer file was saved. Please first save an answer file and then run talvor."));
     return;
   }
-  const ProjectModel& project = window_.project();
+  const ProjectModel& project = session_.project();
   ResultCopy copy;
-  copy.kernelFolder = kernelFolder().toStdString();
-  copy.programFolder = window_.applicationFolder().toStdString();
+  copy.kernelFolder = session_.kernelFolder().toStdString();
+  copy.programFolder = session_.applicationFolder().toStdString();
   copy.base = answerFileBase(answer.toStdString());
   copy.simulation = project.simulation;
   for (int i = 1; i <= project.nexp; ++i) copy.dataPaths.push_back(project.experiments[i - 1].file.text);
@@ -252,12 +261,12 @@ void ResultsTab::copyResults() {
   }
   cmdDisplayRes_->setEnabled(true);
   displayLastResults();
-  if (auto* tabs = window_.findChild<QTabWidget*>(QStringLiteral("SSTab1"))) tabs->setCurrentIndex(3);
+  emit tabRequested(3);
 }
 
 void ResultsTab::transferResults() {
-  const ProjectModel& project = window_.project();
-  const std::filesystem::path folder = window_.applicationFolder().toStdString();
+  const ProjectModel& project = session_.project();
+  const std::filesystem::path folder = session_.applicationFolder().toStdString();
   const QString target = lblansused_->toolTip();
   std::vector<std::string> kernelAnswer;
   std::vector<std::string> transferred;
@@ -277,17 +286,17 @@ void ResultsTab::transferResults() {
   QElapsedTimer clock;
   clock.start();
   cmdtransfer_->setText(QString());
-  auto* ral = window_.findChild<QAction*>(QStringLiteral("RAL"));
-  const bool runAfterLoad = ral && ral->isChecked();
-  if (runAfterLoad) ral->setChecked(false);
-  window_.loadAnswerFile(target);
-  if (runAfterLoad) ral->setChecked(true);
+  // The reloaded file is only shown, not run again.
+  const bool runAfterLoad = session_.runAfterLoad();
+  session_.setRunAfterLoad(false);
+  emit loadRequested(target);
+  session_.setRunAfterLoad(runAfterLoad);
   while (clock.elapsed() < kTransferMilliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   cmdtransfer_->setText(QStringLiteral("Transfer results to answerfile"));
 }
 
 void ResultsTab::openFitGraph() {
-  const ProjectModel& project = window_.project();
+  const ProjectModel& project = session_.project();
   if (!project.simulation) {
     const QString answer = answerFilePath();
     if (!QFileInfo::exists(answer)) {
@@ -309,6 +318,8 @@ void ResultsTab::openFitGraph() {
 }
 
 void ResultsTab::openCovariance() {
-  if (!form8_) form8_ = new CovarianceWindow(window_, *this, dialogs_, this);
+  if (!form8_) form8_ = new CovarianceWindow(session_, results_, dialogs_, runner_, this);
   form8_->open();
 }
+
+}  // namespace talvorgui

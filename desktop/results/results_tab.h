@@ -8,27 +8,31 @@
 #include "results/confidence_scan.h"
 #include "results/results_summary.h"
 
-class CovarianceWindow;
-class FitGraphWindow;
-class MainWindow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+
+namespace talvorgui {
+
+class CovarianceWindow;
+class FitGraphWindow;
+class KernelRunner;
+class Session;
 class UserDialogs;
 
 // The main window's "Results/Analysis-4" page: chi-squares and counts of the last run, the
 // results table MSHFlexGrid2, and the commands that copy results beside the answer file, take
-// them back into it, and open the fit graph and the covariance window. The other pages' boxes
-// (txtansfile, txtexec, RAL, SSTab1) are found by name when a command needs them.
+// them back into it, and open the fit graph and the covariance window. It reads the project and
+// the paths from the session and asks the main window for a tab or a load by signal.
 class ResultsTab : public QWidget {
   Q_OBJECT
  public:
-  ResultsTab(MainWindow& window, UserDialogs& dialogs, QWidget* parent = nullptr);
+  ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& runner, QWidget* parent = nullptr);
   ~ResultsTab() override;
 
   const MasterTable& resultsTable() const { return results_; }
-  ScanSetup& scanSetup() { return scanSetup_; }
+  ScanSetup& scanSetup();
 
   // cmdDisplayRes, cmrescopy, cmdtransfer, cmdOKGraph, cmdcovariance.
   void displayLastResults();
@@ -36,18 +40,30 @@ class ResultsTab : public QWidget {
   void transferResults();
   void openFitGraph();
   void openCovariance();
+  CovarianceWindow* covarianceWindow() { return form8_; }
+  // After a run: cmrescopy and cmdcovariance may read the new result files (or, before a run,
+  // may not).
+  void setRunResultsAvailable(bool available);
+  bool runResultsAvailable() const;
+  // After a load: cmdDisplayRes and cmdOKGraph may read the loaded project's result files.
+  void setLoadedResultsAvailable();
+
+ signals:
+  // Page `index` of the main window's tabs should be shown.
+  void tabRequested(int index);
+  // The answer file at `path` should be loaded (synchronously, Run after load as it stands).
+  void loadRequested(const QString& path);
 
  private:
   QString answerFilePath() const;
-  QString kernelFolder() const;
   bool displayres(const std::string& base);
   void refreshTable();
   void clearTable();
 
-  MainWindow& window_;
+  Session& session_;
   UserDialogs& dialogs_;
+  KernelRunner& runner_;
   MasterTable results_;
-  ScanSetup scanSetup_;
   std::array<QLabel*, kMaxExperiments> lblcalcexp_{};
   std::array<QLineEdit*, kMaxExperiments> mskchivalues_{};
   QLineEdit* txtTotalChi_ = nullptr;
@@ -62,6 +78,10 @@ class ResultsTab : public QWidget {
   QPushButton* cmdDisplayRes_ = nullptr;
   QPushButton* cmdtransfer_ = nullptr;
   QPushButton* cmdOKGraph_ = nullptr;
+  QPushButton* cmrescopy_ = nullptr;
+  QPushButton* cmdcovariance_ = nullptr;
   QPointer<FitGraphWindow> form2_;  // discarded when closed
   CovarianceWindow* form8_ = nullptr;
 };
+
+}  // namespace talvorgui

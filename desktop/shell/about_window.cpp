@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace talvorgui {
+
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About TALVOR GUI"));
@@ -40,3 +42,5 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   setFixedWidth(460);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+}  // namespace talvorgui

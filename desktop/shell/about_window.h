@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace talvorgui {
+
 // frmAbout.
 class AboutWindow : public QDialog {
   Q_OBJECT
@@ -13,3 +15,5 @@ class AboutWindow : public QDialog {
 inline constexpr int kProgramVersionMajor = 0;
 inline constexpr int kProgramVersionMinor = 99;
 inline constexpr int kProgramVersionRevision = 5;
+
+}  // namespace talvorgui

@@ -2,6 +2,8 @@
 
 #include <clocale>
 
+namespace talvorgui {
+
 SavedSeparators saveUserSeparators() {
   const QLocale current;
   return SavedSeparators{current, current.decimalPoint(), current.groupSeparator()};
@@ -17,3 +19,5 @@ void forceProgramSeparators() {
 }
 
 void restoreSeparators(const SavedSeparators& saved) { QLocale::setDefault(saved.locale); }
+
+}  // namespace talvorgui

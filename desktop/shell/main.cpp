@@ -7,6 +7,8 @@
 #include "shell/system_opener.h"
 #include "shell/user_dialogs.h"
 
+using namespace talvorgui;
+
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
@@ -22,8 +24,7 @@ int main(int argc, char** argv) {
   QtUserDialogs dialogs;
   DesktopServicesOpener opener;
   options.windowCreated = [&application](MainWindow& window) {
-    QObject::connect(&window, &MainWindow::programEnded, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&window, &MainWindow::programEnded, &application, &QCoreApplication::quit, Qt::QueuedConnection);
   };
   const std::unique_ptr<MainWindow> window = startUp(options, dialogs, opener);
   return application.exec();

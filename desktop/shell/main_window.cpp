@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/text_file.h"
+#include "core/widget_names.h"
 #include "modeltool/model_tool_window.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
@@ -21,9 +23,9 @@
 #include "results/results_tab.h"
 #include "shell/project_files_controller.h"
 #include "shell/system_opener.h"
-#include "shell/text_file.h"
 #include "shell/user_dialogs.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -44,22 +46,36 @@ QLineEdit* readOnlyBox(const char* name, const QString& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener,
-                       QWidget* parent)
+MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener, QWidget* parent)
+    : MainWindow(std::make_unique<Session>(applicationFolder), dialogs, opener, std::make_unique<LibraryKernelRunner>(),
+                 parent) {}
+
+MainWindow::MainWindow(std::unique_ptr<Session> session, UserDialogs& dialogs, SystemOpener& opener,
+                       std::unique_ptr<KernelRunner> runner, QWidget* parent)
     : QMainWindow(parent),
-      applicationFolder_(applicationFolder),
+      ownedSession_(std::move(session)),
+      ownedRunner_(std::move(runner)),
+      session_(ownedSession_.get()),
+      runner_(ownedRunner_.get()),
       dialogs_(dialogs),
       opener_(opener),
-      project_(defaultProjectModel()),
       savedSeparators_(saveUserSeparators()) {
+  build();
+}
+
+// The child windows hold references into the session: they go before it does.
+MainWindow::~MainWindow() {
+  const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  qDeleteAll(children);
+}
+
+void MainWindow::build() {
   setObjectName(QStringLiteral("form1"));
   setWindowTitle(QStringLiteral("GUI for TALVOR "));
-  resizeMasterStore(masterTable_.store, 2, 2);
-  project_.loaded = false;
-  project_.solver = 0;
+  ProjectModel& project = session_->project();
 
-  modelTab_ = new ModelTab(project_, dialogs_);
-  experimentsTab_ = new ExperimentsTab(project_, opener_, applicationFolder_);
+  modelTab_ = new ModelTab(project, dialogs_);
+  experimentsTab_ = new ExperimentsTab(project, opener_, applicationFolder());
   tabs_ = new QTabWidget;
   tabs_->setObjectName(QStringLiteral("SSTab1"));
   tabs_->addTab(withExitButton(modelTab_, 0), QStringLiteral("Model-1"));
@@ -68,9 +84,9 @@ MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, S
   tabs_->addTab(withExitButton(createResultsTab(), 3), QStringLiteral("Results/Analysis-4"));
   setCentralWidget(tabs_);
 
-  form5_ = new MasterTableWindow(project_, masterTable_, this);
+  form5_ = new MasterTableWindow(project, session_->masterTable(), this);
   // Model Making Tool: the drawing replaces the model and the master table's starting values.
-  form7_ = new ModelToolWindow(project_, masterTable_.store, dialogs_, this);
+  form7_ = new ModelToolWindow(project, session_->masterTable().store, dialogs_, this);
   connect(modelTab_, &ModelTab::modelToolRequested, form7_, &ModelToolWindow::openTool);
   connect(form7_, &ModelToolWindow::modelAccepted, this, &MainWindow::refreshProject);
   createMenus();
@@ -80,7 +96,35 @@ MainWindow::MainWindow(const QString& applicationFolder, UserDialogs& dialogs, S
   connect(modelTab_, &ModelTab::projectChanged, this, &MainWindow::refreshProject);
   connect(experimentsTab_, &ExperimentsTab::projectChanged, this, &MainWindow::refreshProject);
   connect(experimentsTab_, &ExperimentsTab::experimentTypeChanged, this, &MainWindow::emptyMasterTable);
+  connect(session_, &Session::projectChanged, this, &MainWindow::refreshProject);
+  connect(session_, &Session::masterTableChanged, form5_, &MasterTableWindow::refresh);
+  connect(session_, &Session::pathsChanged, this, &MainWindow::showPaths);
+  connect(session_, &Session::recentFilesChanged, this, &MainWindow::showRecentFiles);
+  connect(session_, &Session::runAfterLoadChanged, ralAction_, &QAction::setChecked);
+  connect(ralAction_, &QAction::toggled, session_, &Session::setRunAfterLoad);
+  showPaths();
   refreshProject();
+}
+
+void MainWindow::showPaths() {
+  const std::pair<QLineEdit*, QString> boxes[] = {{txtexec_, session_->kernelLibraryText()},
+                                                  {txtansfile_, session_->savedAnswerFileText()},
+                                                  {txtloadedfile_, session_->loadedFileText()}};
+  for (const auto& [box, text] : boxes) {
+    box->setText(text);
+    box->setToolTip(text);
+  }
+  // Nothing loaded yet: the box's tooltip stays empty.
+  if (session_->loadedFile().isEmpty()) txtloadedfile_->setToolTip(QString());
+}
+
+void MainWindow::showRecentFiles() {
+  for (int i = 0; i < kRecentFileSlots; ++i)
+    recentActions_[i]->setText(QString::fromStdString(session_->recentFiles().captions[i]));
+}
+
+void MainWindow::showTab(int index) {
+  if (tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
 }
 
 QWidget* MainWindow::withExitButton(QWidget* page, int index) {
@@ -142,20 +186,26 @@ QWidget* MainWindow::createParametersTab() {
 
   connect(cmdmastert_, &QPushButton::clicked, this, &MainWindow::buildAndShowMasterTable);
   connect(load, &QPushButton::clicked, this, [this] {
-    project_.loaded = false;
+    project().loaded = false;
     emit loadAnswerFileClicked();
   });
   connect(cmdreload_, &QPushButton::clicked, this, &MainWindow::reloadClicked);
   // The answer copy is looked for beside the library, the model copy only once an answer file
   // has been saved.
-  connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans", txtexec_->text()); });
-  connect(cmdeditmodel_, &QPushButton::clicked, this, [this] { openKernelCopy("tm.ans", txtansfile_->text()); });
+  connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans", session_->kernelLibraryText()); });
+  connect(cmdeditmodel_, &QPushButton::clicked, this,
+          [this] { openKernelCopy("tm.ans", session_->savedAnswerFileText()); });
   return page;
 }
 
 // Results side: chi-squares, the results table, copying and transfer of results, fit graph and
 // covariance window.
-QWidget* MainWindow::createResultsTab() { return new ResultsTab(*this, dialogs_); }
+QWidget* MainWindow::createResultsTab() {
+  resultsTab_ = new ResultsTab(*session_, dialogs_, *runner_);
+  connect(resultsTab_, &ResultsTab::tabRequested, this, &MainWindow::showTab);
+  connect(resultsTab_, &ResultsTab::loadRequested, this, &MainWindow::loadAnswerFile);
+  return resultsTab_;
+}
 
 void MainWindow::setAdvancedOptionsShown(bool shown) {
   cmdEditAns_->setVisible(shown);
@@ -164,9 +214,10 @@ void MainWindow::setAdvancedOptionsShown(bool shown) {
 }
 
 void MainWindow::openKernelCopy(const char* fileName, const QString& requiredFile) {
-  const QString kernelFolder = QFileInfo(txtexec_->text()).absolutePath();
+  const QString kernelFolder = session_->kernelFolder();
   if (!QFileInfo::exists(requiredFile)) {
-    dialogs_.message(this, QStringLiteral("File: ") + txtansfile_->text() + QStringLiteral(" does not exist!"));
+    dialogs_.message(this,
+                     QStringLiteral("File: ") + session_->savedAnswerFileText() + QStringLiteral(" does not exist!"));
     return;
   }
   opener_.open(QUrl::fromLocalFile(kernelFolder + u'/' + QString::fromLatin1(fileName)));
@@ -175,28 +226,25 @@ void MainWindow::openKernelCopy(const char* fileName, const QString& requiredFil
 void MainWindow::refreshProject() {
   modelTab_->refresh();
   experimentsTab_->refresh();
-  cmdmastert_->setEnabled(project_.masterTableEnabled);
+  cmdmastert_->setEnabled(project().masterTableEnabled);
 }
 
-void MainWindow::setKernelLibraryText(const QString& text) {
-  txtexec_->setText(text);
-  txtexec_->setToolTip(text);
-}
+void MainWindow::setKernelLibraryText(const QString& text) { session_->setKernelLibrary(text); }
 
 void MainWindow::buildAndShowMasterTable() {
-  const std::string problem = checkMasterTableInputs(project_);
+  const std::string problem = checkMasterTableInputs(project());
   if (!problem.empty()) {
     dialogs_.message(this, QString::fromStdString(problem));
     return;
   }
-  buildMasterTable(masterTable_, project_);
+  buildMasterTable(masterTable(), project());
   form5_->refresh();
   form5_->show();
   form5_->raise();
 }
 
 void MainWindow::emptyMasterTable() {
-  ::emptyMasterTable(masterTable_.table);
+  talvorgui::emptyMasterTable(masterTable().table);
   form5_->refresh();
 }
 
@@ -205,40 +253,24 @@ void MainWindow::loadAnswerFile(const QString& path) {
   cmdreload_->setEnabled(true);
 }
 
-void MainWindow::rememberLoadedFile(const QString& path) {
-  DesktopConfig config = currentConfig();
-  addRecentFile(config.recent, path.toStdString());
-  for (int i = 0; i < kRecentFileSlots; ++i)
-    recentActions_[i]->setText(QString::fromStdString(config.recent.captions[i]));
-}
+void MainWindow::rememberLoadedFile(const QString& path) { session_->rememberRecentFile(path); }
 
 void MainWindow::openRecentFile(int index) {
-  project_.loaded = false;
-  const std::string path = recentFilePath(recentActions_[index]->text().toStdString());
-  if (path.empty()) return;
+  project().loaded = false;
+  const QString path = session_->recentFile(index);
+  if (path.isEmpty()) return;
   lblcalculate_->clear();
   rtbprogress_->clear();
   txterrors_->clear();
-  loadAnswerFile(QString::fromStdString(path));
+  loadAnswerFile(path);
 }
 
-void MainWindow::applyConfig(const DesktopConfig& config) {
-  announcedRecentFiles_ = config.recent.announced;
-  for (int i = 0; i < kRecentFileSlots; ++i)
-    recentActions_[i]->setText(QString::fromStdString(config.recent.captions[i]));
-  ralAction_->setChecked(config.runAfterLoad);
-}
+void MainWindow::applyConfig(const DesktopConfig& config) { session_->applyConfig(config); }
 
-DesktopConfig MainWindow::currentConfig() const {
-  DesktopConfig config;
-  config.recent.announced = announcedRecentFiles_;
-  for (int i = 0; i < kRecentFileSlots; ++i) config.recent.captions[i] = recentActions_[i]->text().toStdString();
-  config.runAfterLoad = ralAction_->isChecked();
-  return config;
-}
+DesktopConfig MainWindow::currentConfig() const { return session_->config(); }
 
 void MainWindow::exitProgram() {
-  const QString configPath = applicationFolder_ + QStringLiteral("/config.txt");
+  const QString configPath = applicationFolder() + QStringLiteral("/config.txt");
   writeTextLines(configPath.toStdString(), desktopConfigLines(currentConfig()));
   restoreSeparators(savedSeparators_);
   form5_->close();
@@ -250,3 +282,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   emit programEnded();
 }
+
+}  // namespace talvorgui

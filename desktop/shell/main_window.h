@@ -2,23 +2,30 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
+#include "core/desktop_config.h"
+#include "core/kernel_runner.h"
 #include "project/master_table.h"
 #include "project/project_model.h"
-#include "shell/desktop_config.h"
+#include "project/session.h"
 #include "shell/desktop_locale.h"
 
-class ExperimentsTab;
-class MasterTableWindow;
-class ModelToolWindow;
-class ModelTab;
-class ProjectFilesController;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTextEdit;
+
+namespace talvorgui {
+
+class ExperimentsTab;
+class MasterTableWindow;
+class ModelToolWindow;
+class ModelTab;
+class ProjectFilesController;
+class ResultsTab;
 class SystemOpener;
 class UserDialogs;
 
@@ -26,18 +33,26 @@ class UserDialogs;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener,
-             QWidget* parent = nullptr);
+  // The window keeps `session` and `runner` for its lifetime (start-up makes the session first
+  // and hands it over).
+  MainWindow(std::unique_ptr<Session> session, UserDialogs& dialogs, SystemOpener& opener,
+             std::unique_ptr<KernelRunner> runner, QWidget* parent = nullptr);
+  // A window with a fresh session over `applicationFolder` and the real kernel runner.
+  MainWindow(const QString& applicationFolder, UserDialogs& dialogs, SystemOpener& opener, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  ProjectModel& project() { return project_; }
-  MasterTableState& masterTable() { return masterTable_; }
+  Session& session() { return *session_; }
+  KernelRunner& runner() { return *runner_; }
+  ProjectModel& project() { return session_->project(); }
+  MasterTableState& masterTable() { return session_->masterTable(); }
   MasterTableWindow* masterTableWindow() { return form5_; }
   // Model Making Tool (form7), opened by "Model Making Tool" on the model tab.
   ModelToolWindow* modelToolWindow() { return form7_; }
   ExperimentsTab* experimentsTab() { return experimentsTab_; }
+  ResultsTab* resultsTab() { return resultsTab_; }
   // Saving, loading and Calculate.
   ProjectFilesController* projectFiles() { return files_; }
-  const QString& applicationFolder() const { return applicationFolder_; }
+  const QString& applicationFolder() const { return session_->applicationFolder(); }
 
   // Copies the project to every tab.
   void refreshProject();
@@ -45,6 +60,10 @@ class MainWindow : public QMainWindow {
   void setSavedSeparators(const SavedSeparators& saved) { savedSeparators_ = saved; }
   void applyConfig(const DesktopConfig& config);
   DesktopConfig currentConfig() const;
+  // After a successful load: the path goes to the top of the recent-file list.
+  void rememberLoadedFile(const QString& path);
+  // Selects page `index` of SSTab1 (other windows ask for it by signal).
+  void showTab(int index);
 
   // "Master Table for All Variables".
   void buildAndShowMasterTable();
@@ -53,8 +72,6 @@ class MainWindow : public QMainWindow {
   void openRecentFile(int index);
   // Hands a path to the answer-file loader and enables "Reload File".
   void loadAnswerFile(const QString& path);
-  // After a successful load: the path goes to the top of the recent-file list.
-  void rememberLoadedFile(const QString& path);
   // EXIT buttons and File > Exit: writes config.txt, puts the separators back, closes.
   void exitProgram();
 
@@ -69,6 +86,9 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void build();
+  void showPaths();
+  void showRecentFiles();
   QWidget* withExitButton(QWidget* page, int index);
   QWidget* createParametersTab();
   QWidget* createResultsTab();
@@ -76,16 +96,17 @@ class MainWindow : public QMainWindow {
   void setAdvancedOptionsShown(bool shown);
   void openKernelCopy(const char* fileName, const QString& requiredFile);
 
-  QString applicationFolder_;
+  std::unique_ptr<Session> ownedSession_;
+  std::unique_ptr<KernelRunner> ownedRunner_;
+  Session* session_ = nullptr;
+  KernelRunner* runner_ = nullptr;
   UserDialogs& dialogs_;
   SystemOpener& opener_;
-  ProjectModel project_;
-  MasterTableState masterTable_;
   SavedSeparators savedSeparators_;
-  int announcedRecentFiles_ = 0;
   QTabWidget* tabs_ = nullptr;
   ModelTab* modelTab_ = nullptr;
   ExperimentsTab* experimentsTab_ = nullptr;
+  ResultsTab* resultsTab_ = nullptr;
   MasterTableWindow* form5_ = nullptr;
   ProjectFilesController* files_ = nullptr;
   ModelToolWindow* form7_ = nullptr;
@@ -104,3 +125,5 @@ class MainWindow : public QMainWindow {
   QAction* ralAction_ = nullptr;
   std::array<QAction*, kRecentFileSlots> recentActions_{};
 };
+
+}  // namespace talvorgui

@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "core/widget_names.h"
 #include "shell/about_window.h"
 #include "shell/main_window.h"
 #include "shell/system_opener.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -57,11 +59,12 @@ void MainWindow::createMenus() {
   manual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   QAction* about = namedAction(help, "about", "&About");
   connect(update, &QAction::triggered, this, [this] { opener_.open(QUrl(QString::fromLatin1(kProjectPage))); });
-  connect(manual, &QAction::triggered, this, [this] {
-    opener_.open(QUrl::fromLocalFile(applicationFolder_ + QStringLiteral("/manual")));
-  });
+  connect(manual, &QAction::triggered, this,
+          [this] { opener_.open(QUrl::fromLocalFile(applicationFolder() + QStringLiteral("/manual"))); });
   connect(about, &QAction::triggered, this, [this] {
     AboutWindow window(this);
     window.exec();
   });
 }
+
+}  // namespace talvorgui

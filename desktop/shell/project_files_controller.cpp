@@ -18,17 +18,20 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/fixed_column.h"
+#include "core/kernel_runner.h"
 #include "project/answer_file_loader.h"
 #include "project/answer_file_writer.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/project_files.h"
 #include "project/simulation_panel.h"
-#include "shell/fixed_column.h"
-#include "shell/kernel_run.h"
+#include "results/results_tab.h"
 #include "shell/main_window.h"
 #include "shell/system_opener.h"
 #include "shell/user_dialogs.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -51,9 +54,6 @@ QPushButton* button(const char* name, const char* caption, const QString& tip = 
 ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& dialogs, SystemOpener& opener)
     : QObject(&window), window_(window), dialogs_(dialogs), opener_(opener) {
   setObjectName(QStringLiteral("projectFiles"));
-  txtansfile_ = window.findChild<QLineEdit*>(QStringLiteral("txtansfile"));
-  txtloadedfile_ = window.findChild<QLineEdit*>(QStringLiteral("txtloadedfile"));
-  txtexec_ = window.findChild<QLineEdit*>(QStringLiteral("txtexec"));
   lblcalculate_ = window.findChild<QLabel*>(QStringLiteral("lblcalculate"));
   rtbprogress_ = window.findChild<QTextEdit*>(QStringLiteral("rtbprogress"));
   txterrors_ = window.findChild<QTextEdit*>(QStringLiteral("txterrors"));
@@ -70,15 +70,6 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   auto* viewModel = button("cmdnotepad2", "View Loaded MODEL file", kViewerTip);
   for (QWidget* w : std::initializer_list<QWidget*>{save, cmdresave_, calculate, location, viewAnswer, viewModel})
     row->addWidget(w);
-  // The results side wires these two; they exist, disabled, from the start.
-  const std::pair<const char*, const char*> resultButtons[] = {
-      {"cmrescopy", "View and copy RESULTS to ANS file location"}, {"cmdcovariance", "Perform Covariance Analysis  "}};
-  for (const auto& [name, caption] : resultButtons) {
-    if (window.findChild<QPushButton*>(QString::fromLatin1(name))) continue;
-    auto* b = button(name, caption);
-    b->setEnabled(false);
-    row->addWidget(b);
-  }
   row->addStretch();
   if (auto* anchor = window.findChild<QPushButton*>(QStringLiteral("cmdmastert"))) {
     if (auto* grid = qobject_cast<QGridLayout*>(anchor->parentWidget()->layout()))
@@ -101,7 +92,7 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   connect(makeExperiments, &QPushButton::clicked, simulation_, &SimulationPanel::setUpMode);
 
   connect(save, &QPushButton::clicked, this, &ProjectFilesController::saveFilesAs);
-  connect(cmdresave_, &QPushButton::clicked, this, [this] { filesToSave(txtansfile_->text(), false); });
+  connect(cmdresave_, &QPushButton::clicked, this, [this] { filesToSave(session().savedAnswerFile(), false); });
   connect(calculate, &QPushButton::clicked, this, &ProjectFilesController::calculate);
   connect(location, &QPushButton::clicked, this, [this] {
     const QString path = dialogs_.openFile(&window_, QString());
@@ -113,7 +104,7 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
     window_.setKernelLibraryText(path);
   });
   connect(viewAnswer, &QPushButton::clicked, this, [this] {
-    QString path = txtloadedfile_->text();
+    QString path = session().loadedFile();
     if (!QFileInfo(path).isFile()) {
       // Without a loaded file the editor opens on an empty scratch file.
       path = window_.applicationFolder() + QStringLiteral("/temp/preview.txt");
@@ -123,23 +114,21 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
     opener_.open(QUrl::fromLocalFile(path));
   });
   connect(viewModel, &QPushButton::clicked, this, [this] {
+    // The model file named by the project, in the folder of the file last loaded.
     opener_.open(
-        QUrl::fromLocalFile(QDir::currentPath() + u'/' + QString::fromStdString(window_.project().modelFileName)));
+        QUrl::fromLocalFile(session().lookupFolder() + u'/' + QString::fromStdString(window_.project().modelFileName)));
   });
   connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
   connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);
   connect(&window, &MainWindow::reloadClicked, this, &ProjectFilesController::reload);
 }
 
-QString ProjectFilesController::kernelFolder() const { return QFileInfo(txtexec_->text()).absolutePath(); }
+Session& ProjectFilesController::session() { return window_.session(); }
 
-void ProjectFilesController::setPathBox(QLineEdit* box, const QString& text) {
-  box->setText(text);
-  box->setToolTip(text);
-}
-
-void ProjectFilesController::enableByName(const char* name, bool enabled) {
-  if (auto* b = window_.findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(enabled);
+KernelFolders ProjectFilesController::kernelFolders() {
+  const QString folder = session().applicationFolder();
+  return {toPath(folder), toPath(session().kernelFolder()),
+          toPath(folder + u'/' + QString::fromLatin1(KernelLibrary::fileName()))};
 }
 
 void ProjectFilesController::clearRunDisplays() {
@@ -164,7 +153,7 @@ void ProjectFilesController::saveFilesAs() {
     dialogs_.message(&window_, kSaveFailed);
     return;
   }
-  setPathBox(txtansfile_, path);
+  session().setSavedAnswerFile(path);
   const std::string modelFile = modelFileNameFor(path.toStdString());
   if (modelFile.empty()) {
     dialogs_.message(&window_, kSaveFailed);
@@ -177,8 +166,12 @@ void ProjectFilesController::saveFilesAs() {
 }
 
 bool ProjectFilesController::filesToSave(const QString& answerPath, bool calc) {
-  const SaveRequest request{toPath(answerPath), toPath(window_.applicationFolder()), toPath(kernelFolder()),
-                            toPath(window_.experimentsTab()->folder()), calc};
+  const SaveRequest request{toPath(answerPath),
+                            toPath(window_.applicationFolder()),
+                            toPath(session().kernelFolder()),
+                            toPath(window_.experimentsTab()->folder()),
+                            calc,
+                            toPath(session().lookupFolder())};
   const SavePrompts prompts{
       [this](const std::string& text) { dialogs_.message(&window_, QString::fromStdString(text)); },
       [this](const std::string& text) { return dialogs_.askYesNo(&window_, QString::fromStdString(text)); }};
@@ -194,60 +187,54 @@ void ProjectFilesController::criticalKernelError() {
 }
 
 void ProjectFilesController::calculate() {
-  if (auto* tabs = window_.findChild<QTabWidget*>(QStringLiteral("SSTab1")); tabs && tabs->currentIndex() != 2)
-    tabs->setCurrentIndex(2);
+  window_.showTab(2);
   lblcalculate_->clear();
-  const QString folder = window_.applicationFolder();
   ProjectModel& project = window_.project();
-  if (!prepareKernelRun(toPath(folder), toPath(kernelFolder()), project.simulation)) {
+  const KernelFolders folders = kernelFolders();
+  KernelRunner& runner = window_.runner();
+  if (!runner.prepare(folders, project.simulation, staleRunFiles())) {
     criticalKernelError();
     return;
   }
-  QDir::setCurrent(folder);
-  enableByName("cmrescopy", false);
-  enableByName("cmdcovariance", false);
-  if (txtansfile_->text().contains(QStringLiteral("Saved answer file"), Qt::CaseInsensitive)) return;
-  if (cmdresave_->isEnabled() && !filesToSave(txtansfile_->text(), true)) {
+  window_.resultsTab()->setRunResultsAvailable(false);
+  if (!session().hasSavedAnswerFile()) return;
+  if (cmdresave_->isEnabled() && !filesToSave(session().savedAnswerFile(), true)) {
     criticalKernelError();
     return;
   }
 
   clearRunDisplays();
   lblcalculate_->setText(QStringLiteral(" "));
-  QDir::setCurrent(folder);
-  std::string error;
-  if (!library_.load((folder + u'/' + QString::fromLatin1(KernelLibrary::fileName())).toStdString(), error)) {
-    criticalKernelError();
-    return;
-  }
   KernelCall call = project.simulation
                         ? ordinaryRunCall(leadingInteger(project.seed.text), leadingNumber(project.noise.text))
                         : ordinaryRunCall(0, 0.0);
   lblcalculate_->setText(project.simulation ? QStringLiteral("Performing simulation")
                                             : QStringLiteral("Performing analysis"));
   QCoreApplication::processEvents();
-  library_.run(call);
-  lblcalculate_->setText(project.simulation ? QStringLiteral("Simulation done.") : QStringLiteral("Analysis done."));
-
-  KernelRunLog log;
-  if (!readKernelRunLog(toPath(folder), log)) {
+  const KernelRunOutcome outcome = runner.run(folders, call);
+  if (outcome.status == KernelRunStatus::kNotLoaded) {
+    // The loader's own reason stays on screen beside the program's message.
+    txterrors_->setPlainText(QString::fromStdString(outcome.message));
     criticalKernelError();
     return;
   }
-  txterrors_->setPlainText(QString::fromStdString(log.errors));
-  rtbprogress_->setPlainText(QString::fromStdString(log.output));
+  lblcalculate_->setText(project.simulation ? QStringLiteral("Simulation done.") : QStringLiteral("Analysis done."));
+  if (!outcome.done()) {
+    criticalKernelError();
+    return;
+  }
+  txterrors_->setPlainText(QString::fromStdString(outcome.errors));
+  rtbprogress_->setPlainText(QString::fromStdString(outcome.output));
   QTextCursor caret = rtbprogress_->textCursor();
   caret.setPosition(std::max(0, static_cast<int>(rtbprogress_->document()->characterCount()) - 1 - 5));
   rtbprogress_->setTextCursor(caret);
   rtbprogress_->ensureCursorVisible();
-  if (log.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
-  enableByName("cmrescopy", true);
-  enableByName("cmdcovariance", true);
+  if (outcome.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
+  window_.resultsTab()->setRunResultsAvailable(true);
 }
 
 void ProjectFilesController::chooseAndLoad() {
-  txtloadedfile_->setText(QStringLiteral("Path of loaded file"));
-  txtloadedfile_->setToolTip(QString());
+  session().setLoadedFile(QString());
   const QString path = dialogs_.openFile(&window_, kAnsFilter);
   if (path.isEmpty()) return;
   clearRunDisplays();
@@ -259,44 +246,43 @@ void ProjectFilesController::chooseAndLoad() {
 void ProjectFilesController::reload() {
   clearRunDisplays();
   if (auto* chsim = window_.findChild<QCheckBox*>(QStringLiteral("chsim"))) chsim->setChecked(false);
-  window_.loadAnswerFile(txtloadedfile_->text());
+  window_.loadAnswerFile(session().loadedFileText());
 }
 
 void ProjectFilesController::loadFile(const QString& path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
-  QDir::setCurrent(folder);
+  session().setLookupFolder(folder);
   LoadedAnswerFile loaded;
   const LoadStatus status = readAnswerProject(toPath(path), toPath(folder), loaded);
   if (status.kind != LoadStatus::kLoaded) {
     dialogs_.message(&window_, QString::fromStdString(status.message));
-    if (!status.loadedText.empty()) setPathBox(txtloadedfile_, QString::fromStdString(status.loadedText));
+    if (!status.loadedText.empty()) session().setLoadedFile(QString::fromStdString(status.loadedText));
     return;
   }
   for (const std::string& message : applyLoadedProject(window_.project(), window_.masterTable(), loaded))
     dialogs_.message(&window_, QString::fromStdString(message));
   window_.refreshProject();
   window_.masterTableWindow()->refresh();
-  enableByName("cmdDisplayRes", true);
-  enableByName("cmdOKGraph", true);
+  window_.resultsTab()->setLoadedResultsAvailable();
 
   // The file browser shows the first experiment's folder and its kind of files.
   if (!loaded.experiments.empty()) {
     const QString suffix = QFileInfo(QString::fromStdString(loaded.experiments.front().dataFile)).suffix();
     if (auto* filter = window_.findChild<QLineEdit*>(QStringLiteral("filterFile")))
       filter->setText(QStringLiteral("*.") + suffix);
-    window_.experimentsTab()->setFolder(QDir::currentPath());
+    window_.experimentsTab()->setFolder(folder);
     if (auto* refresh = window_.findChild<QPushButton*>(QStringLiteral("CmdRefresh"))) refresh->click();
   }
-  setPathBox(txtloadedfile_, path);
+  session().setLoadedFile(path);
 
-  auto* runAfterLoad = window_.findChild<QAction*>(QStringLiteral("RAL"));
-  if (runAfterLoad && runAfterLoad->isChecked()) {
-    setPathBox(txtansfile_, path);
+  if (session().runAfterLoad()) {
+    session().setSavedAnswerFile(path);
     filesToSave(path, true);
     calculate();
-    auto* copy = window_.findChild<QPushButton*>(QStringLiteral("cmrescopy"));
-    if (copy && copy->isEnabled()) copy->click();
+    if (window_.resultsTab()->runResultsAvailable()) window_.resultsTab()->copyResults();
   }
-  window_.rememberLoadedFile(path);
+  session().rememberRecentFile(path);
 }
+
+}  // namespace talvorgui

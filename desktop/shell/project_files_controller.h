@@ -3,13 +3,17 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/kernel_library.h"
+#include "core/kernel_runner.h"
 
-class MainWindow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+
+namespace talvorgui {
+
+class MainWindow;
+class Session;
 class SimulationPanel;
 class SystemOpener;
 class UserDialogs;
@@ -33,22 +37,19 @@ class ProjectFilesController : public QObject {
   SimulationPanel* simulationPanel() { return simulation_; }
 
  private:
-  QString kernelFolder() const;
+  Session& session();
+  KernelFolders kernelFolders();
   void clearRunDisplays();
-  void setPathBox(QLineEdit* box, const QString& text);
-  void enableByName(const char* name, bool enabled);
   void criticalKernelError();
 
   MainWindow& window_;
   UserDialogs& dialogs_;
   SystemOpener& opener_;
-  KernelLibrary library_;
   SimulationPanel* simulation_ = nullptr;
   QPushButton* cmdresave_ = nullptr;
-  QLineEdit* txtansfile_ = nullptr;
-  QLineEdit* txtloadedfile_ = nullptr;
-  QLineEdit* txtexec_ = nullptr;
   QLabel* lblcalculate_ = nullptr;
   QTextEdit* rtbprogress_ = nullptr;
   QTextEdit* txterrors_ = nullptr;
 };
+
+}  // namespace talvorgui

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace talvorgui {
+
 namespace {
 QLabel* addLabel(QVBoxLayout* layout, const char* name, const QString& text, int pointSize = 0) {
   auto* label = new QLabel(text);
@@ -33,8 +35,7 @@ SplashWindow::SplashWindow(QWidget* parent)
   addLabel(layout, "lblCompany", QString());
   addLabel(layout, "lblCopyright", QString());
   addLabel(layout, "lblLicenseTo", QString());
-  addLabel(layout, "lblWarning",
-           QStringLiteral("Global analysis of biomolecular equilibria. Use at your own risk."));
+  addLabel(layout, "lblWarning", QStringLiteral("Global analysis of biomolecular equilibria. Use at your own risk."));
   addLabel(layout, "lblAuthors", QStringLiteral("Written by the TALVOR developers."));
   setStyleSheet(QStringLiteral("QDialog#frmsplash { border: 2px solid #404040; background: white; }"));
   adjustSize();
@@ -45,3 +46,5 @@ SplashWindow::SplashWindow(QWidget* parent)
 void SplashWindow::keyPressEvent(QKeyEvent*) { hide(); }
 
 void SplashWindow::mousePressEvent(QMouseEvent*) { hide(); }
+
+}  // namespace talvorgui

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace talvorgui {
+
 // frmsplash: shown while the program starts; a key or a click closes it early, but start-up
 // still waits out its time.
 class SplashWindow : public QDialog {
@@ -13,3 +15,5 @@ class SplashWindow : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 };
+
+}  // namespace talvorgui

@@ -9,15 +9,18 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/application_folder.h"
+#include "core/current_folder.h"
+#include "core/desktop_config.h"
+#include "core/file_type_registration.h"
+#include "core/text_file.h"
 #include "project/experiments_tab.h"
-#include "shell/application_folder.h"
-#include "shell/desktop_config.h"
 #include "shell/desktop_locale.h"
-#include "shell/file_type_registration.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
-#include "shell/text_file.h"
 #include "shell/user_dialogs.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -34,8 +37,8 @@ void refreshDesktopCaches(const QString& dataHome) {
 
 void registerFileType(const StartupOptions& options) {
   if (options.dataHome.isEmpty()) return;
-  const AnswerFileType type =
-      answerFileType(toPath(options.dataHome), toPath(options.applicationFolder), options.programFileName.toStdString());
+  const AnswerFileType type = answerFileType(toPath(options.dataHome), toPath(options.applicationFolder),
+                                             options.programFileName.toStdString());
   if (registerAnswerFileType(type).changed && options.refreshDesktopCaches) refreshDesktopCaches(options.dataHome);
 }
 
@@ -63,7 +66,11 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   // A fresh or damaged application folder gets its config.txt, data and temp back.
   completeApplicationFolder(toPath(folder));
 
-  auto window = std::make_unique<MainWindow>(folder, dialogs, opener);
+  // The session exists before any window: the windows only show what it holds.
+  auto session = std::make_unique<Session>(folder);
+  Session& state = *session;
+  auto window =
+      std::make_unique<MainWindow>(std::move(session), dialogs, opener, std::make_unique<LibraryKernelRunner>());
   if (options.windowCreated) options.windowCreated(*window);
   window->setSavedSeparators(saveUserSeparators());
   registerFileType(options);
@@ -75,7 +82,10 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   waitOut(clock, options.splashTime);
 
   const KernelLibraryCheck library = checkKernelLibrary(toPath(folder));
-  window->setKernelLibraryText(QString::fromStdString(library.execText));
+  if (library.found)
+    state.setKernelLibrary(QString::fromStdString(library.execText));
+  else
+    state.setKernelLibraryMissing(QString::fromStdString(library.execText));
   if (!library.found) dialogs.message(&splash, QString::fromStdString(library.message));
 
   const std::string crash = clearCrashTraces(toPath(folder));
@@ -84,15 +94,17 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   window->experimentsTab()->setDataLocation();
   splash.close();
   forceProgramSeparators();
-  QDir::setCurrent(folder);
+  makeFolderCurrent(toPath(folder));
   QCoreApplication::processEvents();
 
   std::vector<std::string> lines;
   readTextLines(toPath(folder + QStringLiteral("/config.txt")), lines);
-  window->applyConfig(readDesktopConfig(lines));
+  state.applyConfig(readDesktopConfig(lines));
 
-  window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(0);
+  window->showTab(0);
   window->show();
   if (!options.commandLine.isEmpty()) window->loadAnswerFile(options.commandLine);
   return window;
 }
+
+}  // namespace talvorgui

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+namespace talvorgui {
+
 class MainWindow;
 class SystemOpener;
 class UserDialogs;
@@ -12,8 +14,8 @@ class UserDialogs;
 struct StartupOptions {
   QString applicationFolder;  // the folder of the program file
   QString programFileName = QStringLiteral("talvorgui");
-  QString commandLine;        // the whole command line: one answer-file path, or empty
-  QString dataHome;           // where the answer-file type is registered
+  QString commandLine;  // the whole command line: one answer-file path, or empty
+  QString dataHome;     // where the answer-file type is registered
   std::chrono::milliseconds splashTime{1300};
   // Whether a changed registration refreshes the desktop's MIME and application caches.
   bool refreshDesktopCaches = true;
@@ -28,3 +30,5 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
 
 // The data folder of the user's desktop ($XDG_DATA_HOME or ~/.local/share).
 QString defaultDataHome();
+
+}  // namespace talvorgui

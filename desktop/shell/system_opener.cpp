@@ -2,4 +2,8 @@
 
 #include <QDesktopServices>
 
+namespace talvorgui {
+
 bool DesktopServicesOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+}  // namespace talvorgui

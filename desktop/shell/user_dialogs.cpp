@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace talvorgui {
+
 namespace {
 const QString kTitle = QStringLiteral("TALVOR GUI");
 }
@@ -22,3 +24,5 @@ QString QtUserDialogs::openFile(QWidget* parent, const QString& filter) {
 QString QtUserDialogs::saveFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
 }
+
+}  // namespace talvorgui

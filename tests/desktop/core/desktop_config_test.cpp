@@ -1,6 +1,8 @@
-#include "shell/desktop_config.h"
+#include "core/desktop_config.h"
 
 #include <gtest/gtest.h>
+
+using namespace talvorgui;
 
 namespace {
 
@@ -35,8 +37,7 @@ TEST(DesktopConfigTest, WritesFiveLines) {
   DesktopConfig config;
   config.recent.captions = {"&1 /data/first.ans", "&2 ", " "};
   config.runAfterLoad = true;
-  EXPECT_EQ(desktopConfigLines(config),
-            (std::vector<std::string>{"LF=3", "/data/first.ans", "", "", "RAL= true"}));
+  EXPECT_EQ(desktopConfigLines(config), (std::vector<std::string>{"LF=3", "/data/first.ans", "", "", "RAL= true"}));
   EXPECT_EQ(desktopConfigLines(DesktopConfig{}), (std::vector<std::string>{"LF=3", "", "", "", "RAL= false"}));
   // Writing and reading back keeps the list and the option.
   const DesktopConfig read = readDesktopConfig(desktopConfigLines(config));

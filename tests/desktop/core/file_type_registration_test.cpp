@@ -1,10 +1,12 @@
-#include "shell/file_type_registration.h"
+#include "core/file_type_registration.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+using namespace talvorgui;
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,8 @@
-#include "shell/fixed_column.h"
+#include "core/fixed_column.h"
 
 #include <gtest/gtest.h>
+
+using namespace talvorgui;
 
 namespace {
 
@@ -17,8 +19,9 @@ TEST(FixedColumnTest, ReadsNumbersLeniently) {
     const char* text;
     double value;
   };
-  const Case cases[] = {{"   0.5000000E+00", 0.5}, {"-12.5abc", -12.5}, {"  7 8", 7.0}, {"abc", 0.0},
-                        {"", 0.0},                  {"1.5E", 1.5},      {"2e-3x", 0.002}, {"-", 0.0}};
+  const Case cases[] = {
+      {"   0.5000000E+00", 0.5}, {"-12.5abc", -12.5}, {"  7 8", 7.0}, {"abc", 0.0}, {"", 0.0}, {"1.5E", 1.5},
+      {"2e-3x", 0.002},          {"-", 0.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
   EXPECT_EQ(leadingInteger(" 12.9"), 12);
   EXPECT_EQ(leadingInteger("x"), 0);

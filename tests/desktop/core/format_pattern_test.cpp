@@ -1,6 +1,8 @@
-#include "shell/format_pattern.h"
+#include "core/format_pattern.h"
 
 #include <gtest/gtest.h>
+
+using namespace talvorgui;
 
 namespace {
 
@@ -71,7 +73,8 @@ const TextCase kTextCases[] = {
 
 TEST(FormatPatternTest, AlignsOrFormatsTexts) {
   for (const TextCase& c : kTextCases)
-    EXPECT_EQ(formatPattern(std::string_view(c.text), c.pattern), c.expected) << '"' << c.text << "\" with " << c.pattern;
+    EXPECT_EQ(formatPattern(std::string_view(c.text), c.pattern), c.expected)
+        << '"' << c.text << "\" with " << c.pattern;
 }
 
 TEST(FormatPatternTest, ParsesOnlyWholeNumbers) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace talvorgui;
+
 namespace {
 
 // Two elements M and D; species M1D1 with two sites, M1D2 with one, then the free elements.
@@ -36,11 +38,11 @@ TEST(MasterTableTest, RowsAndHeadersFollowSitesAndTypes) {
   // 1 header + 2 x (2 species + 1 extra site) + observable rows for 4 species + 1 extra site.
   EXPECT_EQ(state.table.rows, 12);
   EXPECT_EQ(state.table.cols, 6);
-  EXPECT_EQ(column(state.table, 0),
-            (std::vector<std::string>{"", "M1D1  Site: 1", "mslope:M1D1  Site: 1", "M1D1  Site: 2",
-                                      "mslope:M1D1  Site: 2", "M1D2  Site: 1", "mslope:M1D2  Site: 1",
-                                      "OBS: M1D1 Site: 1", "OBS: M1D1 Site: 2", "OBS: M1D2 Site: 1",
-                                      "OBS: M1 Site: 1", "OBS: D1 Site: 1"}));
+  EXPECT_EQ(
+      column(state.table, 0),
+      (std::vector<std::string>{"", "M1D1  Site: 1", "mslope:M1D1  Site: 1", "M1D1  Site: 2", "mslope:M1D1  Site: 2",
+                                "M1D2  Site: 1", "mslope:M1D2  Site: 1", "OBS: M1D1 Site: 1", "OBS: M1D1 Site: 2",
+                                "OBS: M1D2 Site: 1", "OBS: M1 Site: 1", "OBS: D1 Site: 1"}));
   EXPECT_EQ(state.table.text(0, 1), "Exp. # 1 Type: Titr");
   EXPECT_EQ(state.table.text(0, 2), "Fix");
   EXPECT_EQ(state.table.text(0, 3), "Exp. # 2 Type: Fold");
@@ -128,7 +130,8 @@ TEST(MasterTableTest, StoreKeepsValuesAcrossRebuildsButNotStaleLinks) {
 TEST(MasterTableTest, BuildChecksObservableThenType) {
   ProjectModel project = sitesProject({kFolding, kFolding}, {0, 0});
   project.experiments[1].type = kNoType;
-  EXPECT_EQ(checkMasterTableInputs(project), "There is an empty experiment type for Expt #:2 Please fix before continuing.");
+  EXPECT_EQ(checkMasterTableInputs(project),
+            "There is an empty experiment type for Expt #:2 Please fix before continuing.");
   project.experiments[0].observable = kNoObservable;
   EXPECT_EQ(checkMasterTableInputs(project),
             "There is an empty observable type for Expt #:1 Please fix before continuing.");

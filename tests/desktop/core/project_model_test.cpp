@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace talvorgui;
+
 namespace {
 
 ProjectModel counts(const char* nsp, const char* nele) {

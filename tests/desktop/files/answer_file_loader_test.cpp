@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "core/text_file.h"
 #include "files/project_fixture.h"
 #include "project/answer_file_writer.h"
-#include "shell/text_file.h"
 #include "support/temp_dir.h"
+
+using namespace talvorgui;
 
 namespace {
 

@@ -5,13 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/text_file.h"
 #include "files/project_fixture.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/model_file.h"
 #include "project/project_files.h"
-#include "shell/text_file.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
+
+using namespace talvorgui;
 
 namespace {
 

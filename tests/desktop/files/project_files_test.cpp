@@ -16,6 +16,8 @@
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 
+using namespace talvorgui;
+
 // Save, load and Calculate in a fresh application folder that holds the kernel library and the
 // settings tables, with the example projects copied into a user folder.
 class ProjectFilesTest : public QObject {

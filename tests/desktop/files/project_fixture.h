@@ -6,6 +6,8 @@
 #include "project/master_table.h"
 #include "project/project_model.h"
 
+namespace talvorgui {
+
 // Small projects built the way a user builds them: counts, activation, experiments, then the
 // master table's cells.
 struct ExperimentSpec {
@@ -41,3 +43,5 @@ struct ProjectFixture {
   std::string& cell(int row, int col) { return table.table.text(row, col); }
   std::string& link(int row) { return table.table.text(row, table.table.cols - 1); }
 };
+
+}  // namespace talvorgui

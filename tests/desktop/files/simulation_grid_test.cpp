@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-#include "shell/format_pattern.h"
+#include "core/format_pattern.h"
 #include "support/temp_dir.h"
+
+using namespace talvorgui;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace talvorgui;
+
 namespace {
 
 // Places a box with its top-left corner at (left, top) by a double click, a move and a click.

@@ -10,13 +10,15 @@
 #include <QTest>
 #include <cstdio>
 
+#include "core/widget_names.h"
 #include "modeltool/model_tool_window.h"
 #include "shell/desktop_locale.h"
 #include "shell/main_window.h"
-#include "shell/widget_names.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 #include "tool_driver.h"
+
+using namespace talvorgui;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

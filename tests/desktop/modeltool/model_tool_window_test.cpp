@@ -11,12 +11,14 @@
 #include <QTest>
 #include <memory>
 
+#include "core/widget_names.h"
 #include "project/master_table_window.h"
 #include "shell/main_window.h"
-#include "shell/widget_names.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 #include "tool_driver.h"
+
+using namespace talvorgui;
 
 // The Model Making Tool driven through its controls from the main window's "Model-1" tab.
 class ModelToolWindowTest : public QObject {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace talvorgui;
+
 namespace {
 
 // A drawing given as boxes on the scale with the marks inside each, by kind.

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/widget_names.h"
 #include "modeltool/model_tool_window.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 QPoint toolPixels(double x, double y) { return QPoint(qRound(x / kToolTwipsPerPixel), qRound(y / kToolTwipsPerPixel)); }
 
@@ -39,3 +41,5 @@ void placeMark(ModelToolWindow* tool, int kind, int slot, double x, double y) {
   movePointer(tool, x, y);
   clickAt(tool, x, y);
 }
+
+}  // namespace talvorgui

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+namespace talvorgui {
+
 class ModelToolWindow;
 
 // Drives the Model Making Tool as a hand on the mouse would; positions are in the window's
@@ -15,3 +17,5 @@ void clickAt(ModelToolWindow* tool, double x, double y);
 void placeSpecies(ModelToolWindow* tool, int slot, double x, double y);
 // Picks a mark up by a click and puts it down centred on (x, y).
 void placeMark(ModelToolWindow* tool, int kind, int slot, double x, double y);
+
+}  // namespace talvorgui

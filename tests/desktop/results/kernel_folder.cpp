@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shell/text_file.h"
+#include "core/text_file.h"
+
+namespace talvorgui {
 
 KernelFolder::KernelFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "talvor-results-XXXXXX").string();
@@ -75,3 +77,5 @@ ProjectModel twoTitrationsProject() {
   project.experiments[1].file.text = "binding2.dat";
   return project;
 }
+
+}  // namespace talvorgui

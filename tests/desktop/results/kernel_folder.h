@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel_library.h"
 #include "project/project_model.h"
-#include "shell/kernel_library.h"
+
+namespace talvorgui {
 
 // A throw-away folder laid out as the kernel's working folder: an example project's files, the
 // analysis settings as global.tbl, and the real kernel library called in it.
@@ -34,3 +36,5 @@ class KernelFolder {
 // The two-titrations example as the desktop program holds it: P + L = PL, the ligand titrated
 // in both experiments, the protein signal observed.
 ProjectModel twoTitrationsProject();
+
+}  // namespace talvorgui

@@ -1,7 +1,8 @@
 # Results side: the widget-free readers and plot geometry with GoogleTest, the results tab, fit
 # graph and covariance window with Qt Test. Both call the real kernel library in a temporary
 # folder.
-add_executable(desktop_results_core_tests results/results_core_test.cpp results/kernel_folder.cpp)
+add_executable(desktop_results_core_tests results/results_core_test.cpp results/kernel_runner_test.cpp
+                                          results/kernel_folder.cpp)
 target_link_libraries(desktop_results_core_tests PRIVATE talvorgui_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(desktop_results_core_tests PRIVATE TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                               TALVORG_PATH="$<TARGET_FILE:talvorg>")
@@ -14,3 +15,9 @@ target_compile_definitions(desktop_results_window_test PRIVATE
   TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
   TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
 add_dependencies(desktop_results_window_test talvorg)
+
+# The results tab and covariance window built alone on a session, from fixture result files,
+# with a fake kernel runner.
+talvor_desktop_qt_test(desktop_results_tab_test results/results_tab_test.cpp)
+target_compile_definitions(desktop_results_tab_test PRIVATE
+  TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")

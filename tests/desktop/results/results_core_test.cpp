@@ -10,14 +10,16 @@
 #include <fstream>
 #include <regex>
 
+#include "core/fixed_column.h"
+#include "core/text_file.h"
 #include "kernel_folder.h"
 #include "results/confidence_scan.h"
 #include "results/fit_plot.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
 #include "results/results_summary.h"
-#include "shell/fixed_column.h"
-#include "shell/text_file.h"
+
+using namespace talvorgui;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 
+using namespace talvorgui;
+
 // The results tab, the fit graph and the covariance window after a real run of the kernel
 // library on the two-titrations example, driven through the windows' named controls.
 class ResultsWindowTest : public QObject {

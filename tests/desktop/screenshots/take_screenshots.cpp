@@ -14,14 +14,16 @@
 #include <QTest>
 #include <cstdio>
 
+#include "core/widget_names.h"
 #include "project/experiments_tab.h"
 #include "project/master_table.h"
 #include "project/master_table_window.h"
 #include "shell/desktop_locale.h"
 #include "shell/main_window.h"
-#include "shell/widget_names.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+
+using namespace talvorgui;
 
 namespace {
 

@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/widget_names.h"
 #include "shell/main_window.h"
-#include "shell/widget_names.h"
+
+namespace talvorgui {
 
 QString gridText(QTableWidget* grid, int row, int col) {
   if (row == 0 && col == 0) return QString();
@@ -32,10 +34,13 @@ void enterProject(MainWindow& window, const ProjectSetup& setup) {
   named<QComboBox>(&window, QStringLiteral("ComboNexp"))->setCurrentIndex(static_cast<int>(setup.types.size()) - 1);
   named<QPushButton>(&window, QStringLiteral("cmdok"))->click();
   for (size_t s = 0; s < setup.sites.size(); ++s)
-    typeInto(named<QLineEdit>(&window, arrayName("txtisomer", static_cast<int>(s) + 1)), QString::number(setup.sites[s]));
+    typeInto(named<QLineEdit>(&window, arrayName("txtisomer", static_cast<int>(s) + 1)),
+             QString::number(setup.sites[s]));
   for (size_t k = 0; k < setup.types.size(); ++k) {
     const int experiment = static_cast<int>(k) + 1;
     named<QComboBox>(&window, arrayName("Comboexptype", experiment))->setCurrentIndex(setup.types[k]);
     named<QComboBox>(&window, arrayName("Comboobs", experiment))->setCurrentIndex(setup.observables[k]);
   }
 }
+
+}  // namespace talvorgui

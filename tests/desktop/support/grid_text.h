@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <vector>
 
+namespace talvorgui {
+
 // Helpers that drive the windows the way a user does, through controls found by name.
 
 // Text of master-table cell (row, col), row 0 and column 0 being the headers.
@@ -34,3 +36,5 @@ class MainWindow;
 void enterProject(MainWindow& window, const ProjectSetup& setup);
 // Replaces a line edit's text as typing would.
 void typeInto(QLineEdit* edit, const QString& text);
+
+}  // namespace talvorgui

@@ -1,5 +1,7 @@
 #include "support/recording_dialogs.h"
 
+namespace talvorgui {
+
 void RecordingDialogs::message(QWidget*, const QString& text) { messages << text; }
 
 bool RecordingDialogs::askYesNo(QWidget*, const QString& text) {
@@ -15,3 +17,5 @@ bool RecordingOpener::open(const QUrl& url) {
   opened << url;
   return true;
 }
+
+}  // namespace talvorgui

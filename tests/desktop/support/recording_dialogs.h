@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "shell/system_opener.h"
-#include "shell/user_dialogs.h"
+#include "core/system_opener.h"
+#include "core/user_dialogs.h"
+
+namespace talvorgui {
 
 // Records every message and question, and answers from queues (Yes and empty paths when the
 // queues run dry).
@@ -27,3 +29,5 @@ class RecordingOpener : public SystemOpener {
   bool open(const QUrl& url) override;
   QList<QUrl> opened;
 };
+
+}  // namespace talvorgui

@@ -1,3 +1,5 @@
+#include "project/master_table_window.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,10 +9,11 @@
 #include <memory>
 
 #include "project/master_table.h"
-#include "project/master_table_window.h"
 #include "shell/main_window.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+
+using namespace talvorgui;
 
 // Form5 and its grid MSHFlexGrid1, built from a project entered on the main window.
 class MasterTableWindowTest : public QObject {

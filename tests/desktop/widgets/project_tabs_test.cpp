@@ -12,12 +12,14 @@
 #include <QTest>
 #include <memory>
 
+#include "core/widget_names.h"
 #include "project/experiments_tab.h"
 #include "project/master_table.h"
 #include "shell/main_window.h"
-#include "shell/widget_names.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+
+using namespace talvorgui;
 
 // The "Model-1" and "Experiment-2" tabs driven through their controls.
 class ProjectTabsTest : public QObject {
@@ -66,11 +68,16 @@ void ProjectTabsTest::activationChecksCounts_data() {
   QTest::addColumn<QString>("nele");
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("nfe");
-  QTest::newRow("15 species, 3 elements") << "15" << "3" << QString() << "12";
+  QTest::newRow("15 species, 3 elements") << "15"
+                                          << "3" << QString() << "12";
   QTest::newRow("15 species, 2 elements")
-      << "15" << "2" << "Program can only deal with 12 independent variables. Change Element or Species Number."
+      << "15"
+      << "2"
+      << "Program can only deal with 12 independent variables. Change Element or Species Number."
       << "13";
-  QTest::newRow("as many species as elements") << "2" << "2" << "Negative or no independent free energy variables!"
+  QTest::newRow("as many species as elements") << "2"
+                                               << "2"
+                                               << "Negative or no independent free energy variables!"
                                                << "0";
 }
 

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <memory>
 
@@ -17,6 +17,8 @@
 #include "shell/startup.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+
+using namespace talvorgui;
 
 // Start-up, configuration, menus and exit of the desktop program, in a fresh application
 // folder with the answer-file type registered in a test data folder.
@@ -260,7 +262,7 @@ void ShellTest::viewersNeedTheirFiles() {
   QCOMPARE(opener_.opened.size(), 1);
 
   writeFile(QStringLiteral("saved.ans"), "saved");
-  named<QLineEdit>(window_.get(), QStringLiteral("txtansfile"))->setText(folder_->filePath(QStringLiteral("saved.ans")));
+  window_->session().setSavedAnswerFile(folder_->filePath(QStringLiteral("saved.ans")));
   named<QPushButton>(window_.get(), QStringLiteral("cmdeditmodel"))->click();
   QCOMPARE(opener_.opened.back(), QUrl::fromLocalFile(folder_->filePath(QStringLiteral("tm.ans"))));
 }

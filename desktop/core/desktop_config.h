@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop_limits.h"
+
+namespace talvorgui {
+
 // config.txt: the recent-file list and the "Run after load" option, kept in the application
 // folder between sessions.
-
-constexpr int kRecentFileSlots = 3;
 
 // The captions of the three recent-file menu entries ("&1 " + path, ...), and how many entries
 // the last config.txt announced. The designer captions are kept until a file fills a slot.
@@ -39,3 +41,5 @@ std::string recentFilePath(const std::string& caption);
 // Puts a loaded path at the top, moving the others down; a path already listed (exactly)
 // leaves the list as it is.
 void addRecentFile(RecentFileList& list, const std::string& path);
+
+}  // namespace talvorgui

@@ -1,9 +1,11 @@
-#include "shell/file_type_registration.h"
+#include "core/file_type_registration.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+namespace talvorgui {
 
 namespace fs = std::filesystem;
 
@@ -63,11 +65,8 @@ AnswerFileType answerFileType(const fs::path& dataHome, const fs::path& applicat
   type.mimePackageText = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
                          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
                          "  <mime-type type=\"" + kAnswerFileMimeType + "\">\n" +
-                         "    <comment>Talvor Answerfile</comment>\n" +
-                         "    <sub-class-of type=\"text/plain\"/>\n" +
-                         "    <glob pattern=\"*.ans\"/>\n" +
-                         "  </mime-type>\n" +
-                         "</mime-info>\n";
+                         "    <comment>Talvor Answerfile</comment>\n" + "    <sub-class-of type=\"text/plain\"/>\n" +
+                         "    <glob pattern=\"*.ans\"/>\n" + "  </mime-type>\n" + "</mime-info>\n";
   type.desktopEntry = dataHome / "applications" / "talvorgui.desktop";
   std::ostringstream entry;
   entry << "[Desktop Entry]\n"
@@ -89,3 +88,5 @@ RegistrationResult registerAnswerFileType(const AnswerFileType& type) {
   if (!writeIfDifferent(type.desktopEntry, type.desktopEntryText, result)) result.failed = true;
   return result;
 }
+
+}  // namespace talvorgui

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace talvorgui {
+
 // What the desktop program expects in its application folder (the folder of its program file)
 // and the checks it makes there at start-up.
 
@@ -25,3 +27,5 @@ std::string clearCrashTraces(const std::filesystem::path& applicationFolder);
 // Start-up tolerates a fresh or damaged application folder: config.txt (default content),
 // data and temp are created when missing. False when something could not be created.
 bool completeApplicationFolder(const std::filesystem::path& applicationFolder);
+
+}  // namespace talvorgui

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorgui {
+
 // Number formatting by a picture pattern, the one way the desktop program turns numbers into
 // cell and file texts.
 //
@@ -28,3 +30,5 @@ std::optional<double> parseNumber(std::string_view text);
 
 // The shortest decimal text that reads back as the same single-precision value ("0.5", "1").
 std::string shortestText(float value);
+
+}  // namespace talvorgui

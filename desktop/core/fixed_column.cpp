@@ -1,8 +1,10 @@
-#include "shell/fixed_column.h"
+#include "core/fixed_column.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+namespace talvorgui {
 
 std::string trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -56,3 +58,5 @@ int leadingInteger(std::string_view text) {
   if (value <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(value);
 }
+
+}  // namespace talvorgui

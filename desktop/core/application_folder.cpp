@@ -1,12 +1,14 @@
-#include "shell/application_folder.h"
+#include "core/application_folder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
 #include <vector>
 
-#include "shell/desktop_config.h"
-#include "shell/text_file.h"
+#include "core/desktop_config.h"
+#include "core/text_file.h"
+
+namespace talvorgui {
 
 namespace fs = std::filesystem;
 
@@ -64,3 +66,5 @@ bool completeApplicationFolder(const fs::path& applicationFolder) {
   if (!fs::exists(config, error)) complete = writeTextLines(config, desktopConfigLines(DesktopConfig{})) && complete;
   return complete;
 }
+
+}  // namespace talvorgui

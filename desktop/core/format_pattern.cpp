@@ -1,8 +1,10 @@
-#include "shell/format_pattern.h"
+#include "core/format_pattern.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+namespace talvorgui {
 
 namespace {
 
@@ -39,8 +41,7 @@ NumberPicture readPicture(std::string_view pattern) {
       }
     } else if (c == ',') {
       continue;
-    } else if ((c == 'E' || c == 'e') && i + 1 < pattern.size() &&
-               (pattern[i + 1] == '+' || pattern[i + 1] == '-')) {
+    } else if ((c == 'E' || c == 'e') && i + 1 < pattern.size() && (pattern[i + 1] == '+' || pattern[i + 1] == '-')) {
       picture.exponent = true;
       picture.exponentPlus = pattern[i + 1] == '+';
       i += 2;
@@ -236,3 +237,5 @@ std::string shortestText(float value) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
+
+}  // namespace talvorgui

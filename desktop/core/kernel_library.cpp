@@ -1,8 +1,8 @@
-#include "shell/kernel_library.h"
+#include "core/kernel_library.h"
 
 #include <dlfcn.h>
 
-
+namespace talvorgui {
 
 KernelLibrary::~KernelLibrary() {
   if (handle_ != nullptr) dlclose(handle_);
@@ -36,4 +36,4 @@ bool KernelLibrary::run(KernelCall& call) {
   return true;
 }
 
-
+}  // namespace talvorgui

@@ -1,9 +1,11 @@
-#include "shell/desktop_config.h"
+#include "core/desktop_config.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "shell/fixed_column.h"
+#include "core/fixed_column.h"
+
+namespace talvorgui {
 
 namespace {
 
@@ -60,3 +62,5 @@ void addRecentFile(RecentFileList& list, const std::string& path) {
   list.captions[1] = recentFileCaption(2, captionPath(list.captions[0]));
   list.captions[0] = recentFileCaption(1, path);
 }
+
+}  // namespace talvorgui

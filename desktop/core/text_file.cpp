@@ -1,6 +1,8 @@
-#include "shell/text_file.h"
+#include "core/text_file.h"
 
 #include <fstream>
+
+namespace talvorgui {
 
 bool readTextLines(const std::filesystem::path& path, std::vector<std::string>& lines) {
   std::ifstream in(path, std::ios::binary);
@@ -21,3 +23,5 @@ bool writeTextLines(const std::filesystem::path& path, const std::vector<std::st
   out.close();
   return !out.fail();
 }
+
+}  // namespace talvorgui

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorgui {
+
 // Whole-file text access. Readers accept LF and CR LF; the desktop program writes CR LF and
 // creates each file anew.
 
@@ -12,3 +14,5 @@ bool readTextLines(const std::filesystem::path& path, std::vector<std::string>& 
 
 // Writes every line followed by CR LF, replacing the file; false on any failure.
 bool writeTextLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+}  // namespace talvorgui

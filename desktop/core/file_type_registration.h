@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace talvorgui {
+
 // The desktop association of answer files (*.ans) with this program: a shared-mime-info
 // package and a desktop entry in the user's data folder, so that opening an answer file starts
 // the program with the file's path as its command line.
@@ -31,3 +33,5 @@ struct RegistrationResult {
 // Writes each file only when it is missing or different, so an unchanged registration costs
 // nothing at start-up and never touches the files' times.
 RegistrationResult registerAnswerFileType(const AnswerFileType& type);
+
+}  // namespace talvorgui

@@ -9,18 +9,20 @@
 
 #include "library/talvorg.h"
 
-
+namespace talvorgui {
 
 // The eight arguments of one call, laid out as the entry expects them (arrays column-major).
 struct KernelCall {
-  int32_t seed = 0;              // simulation noise seed; 0 = no noise
-  double noiseLevel = 0.0;       // simulation noise level
-  int32_t scanCount = 1;         // parameters to scan (1 in ordinary runs)
+  int32_t seed = 0;                                              // simulation noise seed; 0 = no noise
+  double noiseLevel = 0.0;                                       // simulation noise level
+  int32_t scanCount = 1;                                         // parameters to scan (1 in ordinary runs)
   std::array<int32_t, TALVORG_MAX_SCAN_PARAMETERS> scanLogic{};  // logic numbers to scan
   std::array<int32_t, TALVORG_MAX_SCAN_PARAMETERS> scanLogicAgain{};
-  int32_t mode = 0;              // 0 analysis or simulation, 1 confidence scan
-  std::array<double, TALVORG_RANGE_VALUES * TALVORG_MAX_SCAN_PARAMETERS> ranges{};  // per scanned parameter: low, high, step at 3 * k + 0..2
-  std::array<double, TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS> levels{};  // out: per experiment e: (e-1) for 0.67, 100 + (e-1) for 0.9772
+  int32_t mode = 0;  // 0 analysis or simulation, 1 confidence scan
+  std::array<double, TALVORG_RANGE_VALUES * TALVORG_MAX_SCAN_PARAMETERS>
+      ranges{};  // per scanned parameter: low, high, step at 3 * k + 0..2
+  std::array<double, TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS>
+      levels{};  // out: per experiment e: (e-1) for 0.67, 100 + (e-1) for 0.9772
 };
 
 static_assert(sizeof(KernelCall::levels) / sizeof(double) == TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS);
@@ -49,4 +51,4 @@ class KernelLibrary {
   Entry entry_ = nullptr;
 };
 
-
+}  // namespace talvorgui

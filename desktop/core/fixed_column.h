@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorgui {
+
 // Reading the kernel's fixed-column files: fields are addressed by 1-based start column and
 // length, trimmed of blanks, and numbers are read leniently so that a damaged field gives 0
 // instead of stopping the reader.
@@ -22,3 +24,5 @@ double leadingNumber(std::string_view text);
 int leadingInteger(std::string_view text);
 
 std::string trimmed(std::string_view text);
+
+}  // namespace talvorgui

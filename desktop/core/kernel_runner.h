@@ -1,0 +1,70 @@
+#pragma once
+// The one way the desktop program runs the kernel library: prepare the kernel folder, load the
+// library, call it in the application folder, put the previous current folder back, and read
+// the run's log. Calculate and the covariance window both go through `KernelRunner`; widget
+// tests hand them a fake one.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/kernel_library.h"
+
+namespace talvorgui {
+
+// Where a run happens. The kernel reads and writes its files in the application folder; the
+// settings table and the kernel's copies live in the kernel folder (normally the same).
+struct KernelFolders {
+  std::filesystem::path application;
+  std::filesystem::path kernel;
+  std::filesystem::path library;  // the library file, loaded by full path
+};
+
+// The files an ordinary run removes first, so that no result of an earlier run survives.
+const std::vector<std::string>& staleRunFiles();
+
+// The eight arguments of an analysis (seed 0, no noise) or a simulation run.
+KernelCall ordinaryRunCall(int seed, double noisePercent);
+
+enum class KernelRunStatus {
+  kDone,        // the library returned; the log was read
+  kNotLoaded,   // the library could not be loaded; `message` holds the loader's reason
+  kLogMissing,  // the library returned but left no error.txt
+};
+
+struct KernelRunOutcome {
+  KernelRunStatus status = KernelRunStatus::kDone;
+  std::string message;  // why a run did not finish; empty when done
+  std::string errors;   // error.txt whole; empty after a clean run
+  std::string output;   // output.txt
+  bool done() const { return status == KernelRunStatus::kDone; }
+};
+
+class KernelRunner {
+ public:
+  virtual ~KernelRunner() = default;
+
+  // Copies sim.tbl (simulation) or nosim.tbl over global.tbl in the kernel folder, then deletes
+  // `stale` from the application folder. False (and nothing deleted) when the table cannot be
+  // copied.
+  virtual bool prepare(const KernelFolders& folders, bool simulation, const std::vector<std::string>& stale) = 0;
+
+  // Loads the library (once), makes the application folder current, calls the entry with
+  // `call`, restores the previous current folder and reads error.txt and output.txt.
+  virtual KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) = 0;
+};
+
+// The real runner over the shared library.
+class LibraryKernelRunner : public KernelRunner {
+ public:
+  bool prepare(const KernelFolders& folders, bool simulation, const std::vector<std::string>& stale) override;
+  KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override;
+
+ private:
+  KernelLibrary library_;
+};
+
+// Reads error.txt and output.txt of `folder` into `outcome`; false when error.txt is missing.
+bool readKernelRunLog(const std::filesystem::path& folder, KernelRunOutcome& outcome);
+
+}  // namespace talvorgui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/desktop_limits.h"
+
+namespace talvorgui {
+
+// A parameter that can be scanned: master-table row `row` of experiment `experiment`.
+struct ScanParameter {
+  std::string caption;  // "<row caption> for Expt: <experiment>"
+  int experiment = 0;
+  int row = 0;
+};
+
+// What the set-up table holds, kept for the whole run of the program. Column i (1..20) at i.
+struct ScanSetup {
+  std::array<std::array<std::string, kSetupRows>, kMaxScanned + 1> cells{};
+  std::array<ScanParameter, kMaxScanned + 1> chosen{};
+
+  // Nothing stored yet: the first opening clears old result files.
+  bool empty() const { return cells[1][1].empty(); }
+};
+
+}  // namespace talvorgui

@@ -1,0 +1,200 @@
+// The results tab and the covariance window on their own: no main window, a session holding a
+// two-titrations project, a result file saved by the kernel as fixture, and a fake runner that
+// records what the windows ask of the kernel.
+
+#include "results/results_tab.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/kernel_runner.h"
+#include "project/session.h"
+#include "results/covariance_window.h"
+#include "support/grid_text.h"
+#include "support/recording_dialogs.h"
+
+using namespace talvorgui;
+
+namespace {
+
+// Answers every preparation as told and records the calls; a run hands back the levels it was
+// given, as the kernel fills the eighth argument.
+class FakeRunner : public KernelRunner {
+ public:
+  bool prepare(const KernelFolders&, bool simulation, const std::vector<std::string>& stale) override {
+    prepared.push_back({simulation, stale});
+    return prepareSucceeds;
+  }
+  KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override {
+    calls.push_back(call);
+    runFolders.push_back(folders);
+    call.levels[0] = level67;
+    call.levels[TALVORG_LEVEL_EXPERIMENTS] = level9772;
+    return {};
+  }
+
+  struct Preparation {
+    bool simulation;
+    std::vector<std::string> stale;
+  };
+  bool prepareSucceeds = true;
+  double level67 = 12.5;
+  double level9772 = 14.0;
+  std::vector<Preparation> prepared;
+  std::vector<KernelCall> calls;
+  std::vector<KernelFolders> runFolders;
+};
+
+// P + L = PL, the ligand titrated in two experiments, the protein signal observed: the project
+// the fixture's result file was written for.
+void enterTwoTitrations(ProjectModel& project) {
+  project.neleText = "2";
+  project.nspText = "3";
+  project.nfeText = "1";
+  for (int s = 0; s < 3; ++s) project.species[s].sites.text = "1";
+  project.species[0].formula = "P1L1";
+  project.species[1].formula = "P1";
+  project.species[2].formula = "L1";
+  project.nexp = 2;
+  for (int k = 0; k < 2; ++k) {
+    project.experiments[k].open = true;
+    project.experiments[k].type = kTitrationSecond;
+    project.experiments[k].observable = 0;
+  }
+  project.experiments[0].file.text = "binding1.dat";
+  project.experiments[1].file.text = "binding2.dat";
+  project.modelFileName = "bindm.ans";
+}
+
+}  // namespace
+
+class ResultsTabTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void showsTheResultFileOfTheSavedAnswerFile();
+  void neverSavedMeansNoResults();
+  void covarianceScanGoesThroughTheRunner();
+  void covarianceOpeningThatCannotPrepareSaysOops();
+
+ private:
+  QString projectPath(const QString& name) const { return projectDir_->filePath(name); }
+  QLineEdit* box(const char* name) { return named<QLineEdit>(tab_.get(), QString::fromLatin1(name)); }
+
+  std::unique_ptr<QTemporaryDir> appDir_;
+  std::unique_ptr<QTemporaryDir> projectDir_;
+  std::unique_ptr<Session> session_;
+  RecordingDialogs dialogs_;
+  FakeRunner runner_;
+  std::unique_ptr<ResultsTab> tab_;
+};
+
+void ResultsTabTest::init() {
+  appDir_ = std::make_unique<QTemporaryDir>();
+  projectDir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/results tab-XXXXXX"));
+  QVERIFY(appDir_->isValid() && projectDir_->isValid());
+  dialogs_ = RecordingDialogs();
+  runner_ = FakeRunner();
+  session_ = std::make_unique<Session>(appDir_->path());
+  enterTwoTitrations(session_->project());
+  buildMasterTable(session_->masterTable(), session_->project());
+  tab_ = std::make_unique<ResultsTab>(*session_, dialogs_, runner_);
+}
+
+void ResultsTabTest::cleanup() {
+  tab_.reset();
+  session_.reset();
+}
+
+void ResultsTabTest::showsTheResultFileOfTheSavedAnswerFile() {
+  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES "/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
+  QFile answer(projectPath(QStringLiteral("fit.ans")));
+  QVERIFY(answer.open(QIODevice::WriteOnly));
+  answer.close();
+  session_->setSavedAnswerFile(projectPath(QStringLiteral("fit.ans")));
+
+  tab_->displayLastResults();
+  QCOMPARE(dialogs_.messages, QStringList());
+  QCOMPARE(box("txtTotalChi")->text(), QStringLiteral("0.8047934"));
+  QCOMPARE(box("mskchivalues_1")->text(), QStringLiteral("0.8813582"));
+  QCOMPARE(box("mskchivalues_2")->text(), QStringLiteral("0.8623607"));
+  QCOMPARE(box("txtdegfreed")->text(), QStringLiteral("26"));
+  QCOMPARE(box("txtfittedparm")->text(), QStringLiteral("4"));
+  QCOMPARE(box("txtfixedparm")->text(), QStringLiteral("2"));
+  // The fitted deltaG of experiment 1 stands in the first value cell, the fixed free signals
+  // carry their mark.
+  auto* grid = named<QTableWidget>(tab_.get(), QStringLiteral("MSHFlexGrid2"));
+  QCOMPARE(gridText(grid, 1, 1), QStringLiteral("6.994950"));
+  QCOMPARE(gridText(grid, 4, 2), QStringLiteral("F"));
+  QVERIFY(named<QPushButton>(tab_.get(), QStringLiteral("cmdOKGraph"))->isEnabled());
+  QVERIFY(runner_.calls.empty());
+}
+
+// Without a saved answer file there is nothing to show or copy, and no page is asked for.
+void ResultsTabTest::neverSavedMeansNoResults() {
+  QSignalSpy tabs(tab_.get(), &ResultsTab::tabRequested);
+  tab_->displayLastResults();
+  tab_->copyResults();
+  QCOMPARE(
+      dialogs_.messages,
+      (QStringList{QStringLiteral("No .RES file found!"),
+                   QStringLiteral("No answer file was saved. Please first save an answer file and then run talvor.")}));
+  QCOMPARE(tabs.count(), 0);
+}
+
+void ResultsTabTest::covarianceScanGoesThroughTheRunner() {
+  // The answer-file writer gave experiment 1's deltaG line logic number 7.
+  session_->logicNumbers().add(1, 7);
+  tab_->openCovariance();
+  CovarianceWindow* form8 = tab_->covarianceWindow();
+  QVERIFY(form8);
+  // The first opening of the program's run clears the results of earlier runs as well.
+  QCOMPARE(runner_.prepared.size(), size_t{1});
+  QVERIFY(!runner_.prepared[0].simulation);
+  QCOMPARE(runner_.prepared[0].stale, (std::vector<std::string>{"t.con", "t.cov", "t.res", "t.tmp", "output.txt"}));
+
+  auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
+  emit setup->cellClicked(1, 1);
+  emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
+  QCOMPARE(setup->item(1, 1)->text(), QStringLiteral("P1L1  Site: 1 for Expt: 1"));
+  const QStringList range{QStringLiteral("6.0"), QStringLiteral("8.0"), QStringLiteral("0.5")};
+  for (int r = 0; r < 3; ++r) setup->item(2 + r, 1)->setText(range[r]);
+  named<QPushButton>(form8, QStringLiteral("cmdcov"))->click();
+
+  QCOMPARE(runner_.calls.size(), size_t{1});
+  const KernelCall& call = runner_.calls[0];
+  QCOMPARE(call.mode, 1);
+  QCOMPARE(call.scanCount, 1);
+  QCOMPARE(call.scanLogic[0], 7);
+  QCOMPARE(call.scanLogicAgain[0], 7);
+  QCOMPARE(call.ranges[0], 6.0);
+  QCOMPARE(call.ranges[1], 8.0);
+  QCOMPARE(call.ranges[2], 0.5);
+  QCOMPARE(runner_.runFolders[0].application.string(), appDir_->path().toStdString());
+  QCOMPARE(named<QLineEdit>(form8, QStringLiteral("txtcalculating"))->text(), QStringLiteral("Analysis is complete."));
+  QCOMPARE(named<QLabel>(form8, QStringLiteral("lbl67val"))->text(), QStringLiteral("1.25E+01"));
+  QCOMPARE(named<QLabel>(form8, QStringLiteral("lbl97val"))->text(), QStringLiteral("1.4E+01"));
+
+  // Closed and opened again: the set-up is kept, so nothing more is deleted.
+  named<QPushButton>(form8, QStringLiteral("cmdexit"))->click();
+  tab_->openCovariance();
+  QCOMPARE(runner_.prepared.size(), size_t{2});
+  QVERIFY(runner_.prepared[1].stale.empty());
+  QCOMPARE(setup->item(1, 1)->text(), QStringLiteral("P1L1  Site: 1 for Expt: 1"));
+}
+
+void ResultsTabTest::covarianceOpeningThatCannotPrepareSaysOops() {
+  runner_.prepareSucceeds = false;
+  tab_->openCovariance();
+  QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("Oops")});
+}
+
+QTEST_MAIN(ResultsTabTest)
+#include "results_tab_test.moc"
