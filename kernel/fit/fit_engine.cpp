@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/fit/bounds.h"
 #include "kernel/fit/svd_solver.h"
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 namespace {
@@ -117,8 +117,7 @@ bool Engine::derivatives(int e, int slots) {
       } else {
         shifted[logic] = p[logic] - h;
         if (!evaluate(e, shifted, out.minus)) return false;
-        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-          column[i] = (out.plus[i] - out.minus[i]) / (2.0f * h);
+        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (out.plus[i] - out.minus[i]) / (2.0f * h);
       }
       shifted[logic] = p[logic];
     }
@@ -170,8 +169,7 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
     }
     const CurveData& curve = state_.curve[ex.timeDomainIndex];
     if (!evaluate(e, state_.parameters.value, work_.model)) return Pass::kFatal;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-      console_.line(ListLine() << work_.model[i] << i);
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) console_.line(ListLine() << work_.model[i] << i);
     float sum = 0.0f;
     const float chi = experimentChiSquare(state_, e, work_.model, sum);
     global += sum;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/model_file.h"
 #include "kernel/model/speciation_solver.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 
@@ -152,7 +152,9 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
     case ExperimentType::kProt:
     case ExperimentType::kLig1:
     case ExperimentType::kLig2: {
-      const int element = conditions.type == ExperimentType::kProt ? 1 : conditions.type == ExperimentType::kLig1 ? 2 : 3;
+      const int element = conditions.type == ExperimentType::kProt   ? 1
+                          : conditions.type == ExperimentType::kLig1 ? 2
+                                                                     : 3;
       conditions.total[element] = x * conditions.scale;
       // The titrant does not enter the energies: they hold for every point.
       if (point != 1) return;
@@ -230,7 +232,8 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
   if (out.slotCount == 0) return fatal(console, experiment, "it has no parameter lines to name its model file");
 
   const std::string_view descriptor = parameters.descriptor[record.slots[1].descriptor];
-  const std::string_view modelName = trimmed(descriptor.substr(0, std::min<size_t>(kModelFileNameWidth, descriptor.size())));
+  const std::string_view modelName =
+      trimmed(descriptor.substr(0, std::min<size_t>(kModelFileNameWidth, descriptor.size())));
   if (!loadModelFile(modelName, state.model, state.modelStamp, console)) return false;
   const ModelDefinition& model = state.model;
   const GroundState& ground = record.ground;
@@ -269,16 +272,16 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
     if (model.presentElements < 1)
       return fatal(console, experiment, "no species of model file " + std::string(modelName) + " holds an element");
   } else if (model.freeEnergySpecies < 1) {
-    return fatal(console, experiment,
-                 "the two-state solver needs a free energy species; model file " + std::string(modelName) +
-                     " has none");
+    return fatal(
+        console, experiment,
+        "the two-state solver needs a free energy species; model file " + std::string(modelName) + " has none");
   }
 
   SpeciesEnergies energies;
   if (!assignSlotValues(model, parameters, record, p, energies))
-    return fatal(console, experiment,
-                 "its parameter lines describe more species or isomers than model file " + std::string(modelName) +
-                     " holds");
+    return fatal(
+        console, experiment,
+        "its parameter lines describe more species or isomers than model file " + std::string(modelName) + " holds");
   if (!speciation && energies.low == energies.high)
     return fatal(console, experiment,
                  "the two-state solver needs different Sval and Eval, both are" + listReal(energies.low));
@@ -305,14 +308,8 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
   std::array<float, kMaxSpecies + 1> amount{};
   std::array<float, kMaxSpecies + 1> freeInUserUnit{};
   std::array<float, kMaxElements + 1> totalInUserUnit{};
-  const PointState pointState{model,
-                              energies.fraction,
-                              energies.signal,
-                              freeInUserUnit,
-                              totalInUserUnit,
-                              ground.fractionSpecies,
-                              ground.fractionSite,
-                              energies.low,
+  const PointState pointState{model,           energies.fraction,      energies.signal,     freeInUserUnit,
+                              totalInUserUnit, ground.fractionSpecies, ground.fractionSite, energies.low,
                               energies.high};
 
   const CurveData& curve = state.curve[record.timeDomainIndex];

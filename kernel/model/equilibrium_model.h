@@ -12,9 +12,9 @@
 #include <array>
 #include <string_view>
 
+#include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
 #include "kernel/model/observables.h"
-#include "kernel/run/console.h"
 
 namespace talvor {
 
@@ -51,11 +51,11 @@ bool assignSlotValues(const ModelDefinition& model, const ParameterTable& parame
 struct Conditions {
   ExperimentType type = ExperimentType::kProt;
   std::array<float, kMaxElements + 1> total{};  // element totals in mol/L
-  float referenceTemperature = 0.0f;  // T0, the experiment's temperature (K)
-  float temperature = 0.0f;           // T at the current point (K)
-  float rt = 0.0f;                    // 0.00199 * T0
-  float pv = 0.0f;                    // 77.397 * T0
-  float scale = 1.0f;                 // f: user's concentration unit in mol/L
+  float referenceTemperature = 0.0f;            // T0, the experiment's temperature (K)
+  float temperature = 0.0f;                     // T at the current point (K)
+  float rt = 0.0f;                              // 0.00199 * T0
+  float pv = 0.0f;                              // 77.397 * T0
+  float scale = 1.0f;                           // f: user's concentration unit in mol/L
 };
 
 // Sets the varied condition to the abscissa x of point `point` (1-based) and computes EFF and

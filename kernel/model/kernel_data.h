@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/run/kernel_settings.h"
+#include "kernel/base/kernel_settings.h"
 
 namespace talvor {
 
@@ -43,10 +43,10 @@ struct ParameterSlot {
 
 // Conditions of one experiment from the grstate section.
 struct GroundState {
-  std::string observable = "     ";      // obspr, obsl1, obsl2, xfrac, xfrl1, xfrl2
+  std::string observable = "     ";  // obspr, obsl1, obsl2, xfrac, xfrl1, xfrl2
   int fractionSpecies = 0;
   int fractionSite = 0;
-  std::string experimentType = "     ";  // prot, lig1, lig2, fold, pres, temp
+  std::string experimentType = "     ";         // prot, lig1, lig2, fold, pres, temp
   std::array<float, kMaxElements + 1> total{};  // element totals, user's concentration unit
   float denaturant = 0.0f;
   float pressure = 0.0f;
@@ -91,8 +91,8 @@ struct CurveData {
 };
 
 struct ParameterTable {
-  std::array<float, kMaxParameters + 1> value{};  // P(L), by logic number
-  int count = 0;                                   // highest logic number in use
+  std::array<float, kMaxParameters + 1> value{};            // P(L), by logic number
+  int count = 0;                                            // highest logic number in use
   std::array<std::string, kMaxDescriptors + 1> descriptor;  // 30 characters each
 
   ParameterTable() { descriptor.fill(std::string(kDescriptorWidth, ' ')); }
@@ -107,9 +107,9 @@ struct ParameterTable {
 
 struct SpeciesEntry {
   std::array<float, kMaxElements + 1> coefficient{};  // stoichiometry of elements 1..3
-  float isomerValue = 0.0f;                            // as read; isomers is its integer part
+  float isomerValue = 0.0f;                           // as read; isomers is its integer part
   int isomers = 0;
-  std::array<float, 4> extra{};                        // second block; read, not used
+  std::array<float, 4> extra{};  // second block; read, not used
   std::array<float, kMaxIsomers + 1> quantumYield{};
 };
 

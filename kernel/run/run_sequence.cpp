@@ -4,11 +4,11 @@
 #include <fstream>
 #include <memory>
 
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/model/confidence_intervals.h"
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/result_files.h"
