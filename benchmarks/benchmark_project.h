@@ -86,7 +86,7 @@ struct BenchmarkFit {
     fit.flamde = state->settings.initialFlamde;
     evaluator = std::make_unique<EquilibriumEvaluator>(*state, console);
   }
-  FitEnd run() { return Fit(*state, fit, *evaluator, console); }
+  FitEnd run() { return Fit(*state, fit, *evaluator, console).end; }
 };
 
 }  // namespace talvor::bench

@@ -333,7 +333,7 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
       problem.potential[complexes + j] = 0.0f;
       problem.start[complexes + j] = conditions.total[j];
     }
-    solveSpeciation(problem, amount);
+    if (solveSpeciation(problem, amount) != SpeciationOutcome::kConverged) ++out.unconvergedPoints;
 
     for (int s = 1; s <= model.species; ++s) {
       out.concentration[i][s] = amount[s];

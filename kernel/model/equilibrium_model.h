@@ -67,6 +67,7 @@ struct EvaluationResult {
   std::array<float, kMaxPoints + 1> model{};  // model value per point
   int slotCount = 0;
   int fixedCount = 0;
+  int unconvergedPoints = 0;  // points where the speciation search ended otherwise than converged
   // Species concentrations per point, mol/L; zero where the solver is not used.
   std::array<std::array<float, kMaxSpecies + 1>, kMaxPoints + 1> concentration{};
 };

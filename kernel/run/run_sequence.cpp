@@ -10,6 +10,7 @@
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/kernel_settings.h"
+#include "kernel/run/keyboard_interrupt.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/result_files.h"
 #include "kernel/run/simulation.h"
@@ -179,11 +180,13 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   }
 
   EquilibriumEvaluator evaluator(state, console);
+  KeyboardInterrupt keyboard(console);
   auto scan = std::make_unique<ConfidenceScan>();
   bool confidenceRequested = false;
   for (;;) {
-    const FitEnd end = Fit(state, fit, evaluator, console);
-    if (end == FitEnd::kQuit || end == FitEnd::kFatal) return FileEnd::kStop;
+    const FitSummary summary = Fit(state, fit, evaluator, console, &keyboard);
+    evaluator.reportUnconverged(console);
+    if (!summary.usable()) return FileEnd::kStop;
     if (confidenceRequested) {
       if (RIGINTRecord(state, fit, *scan, console) == ScanStep::kComplete) return FileEnd::kStop;
       continue;
