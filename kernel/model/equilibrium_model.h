@@ -18,8 +18,6 @@
 
 namespace talvor {
 
-enum class ExperimentType { kProt, kLig1, kLig2, kFold, kPres, kTemp };
-
 // The varied condition named by an experiment type keyword (prot, lig1, lig2, fold, pres, temp;
 // trailing blanks allowed). False for any other text.
 bool parseExperimentType(std::string_view keyword, ExperimentType& type);
@@ -72,11 +70,18 @@ struct EvaluationResult {
   std::array<std::array<float, kMaxSpecies + 1>, kMaxPoints + 1> concentration{};
 };
 
+// Checks experiment `experiment` (data type TIMEGS) against its model file, named by characters
+// 1..12 of the first slot's descriptor text relative to the current directory: the file can be
+// read, and it, the experiment type, the grstate temperature and the observable fit together.
+// Records the findings in state.prepared. Run when the experiment is read; the evaluation runs it
+// again whenever the model file has been parsed anew. Returns false when the run must stop: the
+// fatal message has been printed and the operator asked to press Enter.
+bool PrepareExperiment(KernelState& state, int experiment, Console& console);
+
 // The model value of every point of experiment `experiment` (data type TIMEGS) at the parameter
-// vector p, indexed by logic number. The model file is named by characters 1..12 of the first
-// slot's descriptor text, relative to the current directory; it is parsed again only when it has
-// changed (state.model, state.modelStamp). Returns false when the run must stop: the fatal
-// message has been printed and the operator asked to press Enter.
+// vector p, indexed by logic number. The model file is parsed again only when it has changed
+// (state.model, state.modelStamp), and the experiment is then checked again. Returns false when
+// the run must stop: the fatal message has been printed and the operator asked to press Enter.
 bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
                         EvaluationResult& out, Console& console);
 

@@ -35,6 +35,12 @@ constexpr int kAnswerFileNameWidth = 30;
 // run ends at once.
 enum class ReadResult { kOk, kFailed, kStopped };
 
+// The condition an experiment varies, from its type keyword.
+enum class ExperimentType { kProt, kLig1, kLig2, kFold, kPres, kTemp };
+
+// The signal an experiment observes, from its observable keyword.
+enum class Observable { kObspr, kObsl1, kObsl2, kXfrac, kXfrl1, kXfrl2, kXconc };
+
 // One parameter line of one experiment.
 struct ParameterSlot {
   int logic = 0;       // L, 1..61; 0 ends the slot list
@@ -130,6 +136,17 @@ struct ModelFileStamp {
   std::string path;
   int64_t modificationTime = 0;
   int64_t size = -1;
+  int64_t generation = 0;  // counts the parses of this run, so checks made against a model can expire
+};
+
+// What the checks of an experiment against its model file found. Valid while the model parsed
+// as `modelGeneration` stays loaded; -1: not checked yet.
+struct PreparedExperiment {
+  int64_t modelGeneration = -1;
+  bool speciation = false;
+  ExperimentType type = ExperimentType::kProt;
+  Observable observable = Observable::kObspr;
+  int element = 0;  // element whose total scales the observable; 0 for none
 };
 
 // The state of one run. Readers rebuild it for every answer file; only what they leave unchanged
@@ -147,6 +164,7 @@ struct KernelState {
 
   ModelDefinition model;
   ModelFileStamp modelStamp;
+  std::array<PreparedExperiment, kMaxExperiments + 1> prepared{};
 
   // Last in-range `ptwo` value seen by BOUNDS; kept for the whole run, answer files included.
   float boundsP2 = 0.0f;

@@ -137,7 +137,9 @@ bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileS
   if (found && stamp.path == fileName && stamp.size == static_cast<int64_t>(size) && stamp.modificationTime == ticks)
     return true;
 
+  const int64_t generation = stamp.generation;
   stamp = ModelFileStamp{};
+  stamp.generation = generation;
   std::ifstream in;
   if (found) in.open(path, std::ios::binary);
   if (!found || !in) {
@@ -152,6 +154,7 @@ bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileS
   stamp.path = std::string(fileName);
   stamp.size = static_cast<int64_t>(size);
   stamp.modificationTime = ticks;
+  ++stamp.generation;
   return true;
 }
 

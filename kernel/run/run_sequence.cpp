@@ -8,6 +8,7 @@
 #include "kernel/base/fixed_format.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
+#include "kernel/model/equilibrium_model.h"
 #include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/keyboard_interrupt.h"
@@ -163,6 +164,10 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   const ReadResult read = readAnswerFile(state, console);
   if (read == ReadResult::kStopped) return FileEnd::kStop;
   if (!checkExperiments(state, read, console)) return FileEnd::kStop;
+  // Every experiment meets its model file once here; the fit and the simulation then only
+  // compute.
+  for (int e = 1; e <= state.experimentCount; ++e)
+    if (state.experiment[e].isEquilibrium() && !PrepareExperiment(state, e, console)) return FileEnd::kStop;
 
   if (settings.automaticMode) {
     console.line(ListLine() << "Entering global KERNEL...");
