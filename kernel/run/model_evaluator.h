@@ -23,12 +23,9 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
     return true;
   }
 
-  // Points whose speciation search did not settle since the last report, counted over every
-  // evaluation of a fit (derivatives and trials included).
-  int unconverged() const { return unconverged_; }
-
-  // One line per fit, and only when some point did not settle: the values are still used, so
-  // this is a caution, not an error.
+  // Points whose speciation search did not settle are counted over every evaluation of a fit
+  // (derivatives and trials included) and reported in one line per fit, only when there are
+  // some: the values are still used, so this is a caution, not an error.
   void reportUnconverged(Console& console) {
     if (unconverged_ > 0)
       console.line(ListLine() << "Caution: the speciation did not converge at" << unconverged_
