@@ -29,7 +29,7 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
   void reportUnconverged(Console& console) {
     if (unconverged_ > 0)
       console.line(ListLine() << "Caution: the speciation did not converge at" << unconverged_
-                              << "point evaluations of this fit.");
+                              << " point evaluations of this fit.");
     unconverged_ = 0;
   }
 
