@@ -21,3 +21,15 @@ add_dependencies(desktop_results_window_test talvorg)
 talvor_desktop_qt_test(desktop_results_tab_test results/results_tab_test.cpp)
 target_compile_definitions(desktop_results_tab_test PRIVATE
   TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")
+
+# Screenshots of the standard errors and constants on the results tab and of the confidence
+# limits in the covariance window, from the fixtures; docs/screenshots holds the committed copies.
+add_executable(desktop_uncertainty_screenshots results/uncertainty_screenshots.cpp)
+target_link_libraries(desktop_uncertainty_screenshots PRIVATE desktop_test_support)
+target_compile_definitions(desktop_uncertainty_screenshots PRIVATE
+  TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")
+set_target_properties(desktop_uncertainty_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME desktop_uncertainty_screenshots
+         COMMAND desktop_uncertainty_screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+set_tests_properties(desktop_uncertainty_screenshots PROPERTIES LABELS desktop
+                                                                ENVIRONMENT "${desktop_test_environment}")
