@@ -31,11 +31,11 @@ QLabel* caption(const char* name, const char* text) {
   return label;
 }
 
-// Numbers centred as in the results table; a text column (`leftColumn`) reads from the left.
-void setRow(QTableWidget* grid, int row, const QStringList& cells, int leftColumn = -1) {
+// Centred as in the results table.
+void setRow(QTableWidget* grid, int row, const QStringList& cells) {
   for (int c = 0; c < cells.size(); ++c) {
     auto* item = new QTableWidgetItem(cells[c]);
-    item->setTextAlignment(c == leftColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    item->setTextAlignment(Qt::AlignCenter);
     grid->setItem(row, c, item);
   }
 }
@@ -51,13 +51,22 @@ QString errorText(const SummaryParameterRow& p, const std::optional<double>& err
   return text(error, kErrorDigits);
 }
 
+// The descriptor names the kernel's working copy of the model file, not the user's; its kind
+// and the experiments that share the parameter say which one it is.
+QString experimentsText(const std::vector<int>& experiments) {
+  QStringList numbers;
+  for (int e : experiments) numbers << QString::number(e);
+  return numbers.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 UncertaintyPanel::UncertaintyPanel(QWidget* parent) : QWidget(parent) {
   status_ = caption("lblFitSummary", "");
   status_->setWordWrap(true);
-  errors_ = table("gridUncertainty", {QStringLiteral("Logic #"), QStringLiteral("Parameter"), QStringLiteral("Value"),
-                                      QStringLiteral("Std. error"), QStringLiteral("Scaled error")});
+  errors_ =
+      table("gridUncertainty", {QStringLiteral("Logic #"), QStringLiteral("Parameter"), QStringLiteral("Expt."),
+                                QStringLiteral("Value"), QStringLiteral("Std. error"), QStringLiteral("Scaled error")});
   constants_ = table("gridConstants", {QStringLiteral("Logic #"), QStringLiteral("Expt."), QStringLiteral("Species"),
                                        QStringLiteral("T (K)"), QStringLiteral("K"), QStringLiteral("Std. error"),
                                        QStringLiteral("Unit"), QStringLiteral("Kd"), QStringLiteral("Std. error"),
@@ -92,9 +101,9 @@ void UncertaintyPanel::showSummary(const FitSummaryFile& summary) {
   for (int r = 0; r < errors_->rowCount(); ++r) {
     const SummaryParameterRow& p = summary.parameters[static_cast<size_t>(r)];
     setRow(errors_, r,
-           {QString::number(p.logic), QString::fromStdString(p.descriptor), text(p.value, kValueDigits),
-            errorText(p, p.standardError), errorText(p, p.standardErrorScaled)},
-           1);
+           {QString::number(p.logic), QString::fromStdString(p.kind.empty() ? p.descriptor : p.kind),
+            experimentsText(p.experiments), text(p.value, kValueDigits), errorText(p, p.standardError),
+            errorText(p, p.standardErrorScaled)});
   }
   constants_->setRowCount(static_cast<int>(summary.constants.size()));
   for (int r = 0; r < constants_->rowCount(); ++r) {

@@ -218,11 +218,11 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   auto* constants = named<QTableWidget>(tab_.get(), QStringLiteral("gridConstants"));
   auto* status = named<QLabel>(tab_.get(), QStringLiteral("lblFitSummary"));
   QCOMPARE(errors->rowCount(), 4);
-  const QStringList deltaG{QStringLiteral("1"), QStringLiteral("bindm.ans deltaG"), QStringLiteral("6.99495"),
-                           QStringLiteral("0.0108"), QStringLiteral("0.00966")};
-  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("bindm.ans Xval   fix"), QStringLiteral("1"),
-                                QStringLiteral("fixed"), QStringLiteral("fixed")};
-  for (int c = 0; c < 5; ++c) {
+  const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG"), QStringLiteral("1, 2"),
+                           QStringLiteral("6.99495"), QStringLiteral("0.0108"), QStringLiteral("0.00966")};
+  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval"),  QStringLiteral("1, 2"),
+                                QStringLiteral("1"), QStringLiteral("fixed"), QStringLiteral("fixed")};
+  for (int c = 0; c < deltaG.size(); ++c) {
     QCOMPARE(errors->item(0, c)->text(), deltaG[c]);
     QCOMPARE(errors->item(2, c)->text(), fixedSignal[c]);
   }
