@@ -119,6 +119,8 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   levels->setRowStretch(4, 1);
   lblLimits_ = label("lblLimits", "");
   lblLimits_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Room for the heading and both levels, so the plot does not jump when the limits arrive.
+  lblLimits_->setMinimumHeight(3 * lblLimits_->fontMetrics().lineSpacing());
   auto* plotAndLimits = new QVBoxLayout;
   plotAndLimits->addWidget(picgraph1_, 1);
   plotAndLimits->addWidget(lblLimits_);
