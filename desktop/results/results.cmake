@@ -3,6 +3,7 @@
 target_sources(talvorgui_core PRIVATE
   results/confidence_scan.cpp
   results/fit_plot.cpp
+  results/fit_summary_reader.cpp
   results/result_files.cpp
   results/result_transfer.cpp
   results/results_summary.cpp)
@@ -11,4 +12,5 @@ target_sources(talvorgui_widgets PRIVATE
   results/covariance_window.cpp
   results/fit_graph_window.cpp
   results/plot_view.cpp
-  results/results_tab.cpp)
+  results/results_tab.cpp
+  results/uncertainty_panel.cpp)
