@@ -16,12 +16,21 @@ bool copyOver(const std::filesystem::path& from, const std::filesystem::path& to
 }  // namespace
 
 bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
-                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out) {
+                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out,
+                            const std::vector<std::string>& elementNames) {
   if (kernelAnswer.size() > kMaxTransferLines) return false;
+  std::string namedHeader;
+  if (!elementNames.empty()) {
+    namedHeader = " -------parameter type-";
+    for (size_t e = 0; e < 3; ++e) namedHeader += formatPattern(e < elementNames.size() ? elementNames[e] : "", "@@@");
+    namedHeader += "---logic #---  ---initial value---";
+  }
   std::vector<std::string> lines;
   size_t dataFile = 0;
   for (const std::string& line : kernelAnswer) {
-    if (line.find("tm.ans") != std::string::npos) {
+    if (!namedHeader.empty() && line.rfind(" -------parameter type--", 0) == 0) {
+      lines.push_back(namedHeader);
+    } else if (line.find("tm.ans") != std::string::npos) {
       lines.push_back(formatPattern(modelFileName, "@@@@@@@@@@@@") + (line.size() > 12 ? line.substr(12) : ""));
     } else if (line.find("Filename") != std::string::npos) {
       if (dataFile >= dataPaths.size()) return false;
@@ -39,8 +48,10 @@ bool copyResultFiles(const ResultCopy& copy) {
     if (!copyOver(copy.kernelFolder / "t.res", copy.base + ".res")) return false;
     if (!copyOver(copy.kernelFolder / "t.tmp", copy.base + ".tmp")) return false;
   } else {
-    for (const std::string& path : copy.dataPaths) {
-      if (!copyOver(copy.kernelFolder / "temp" / fileNamePart(path), path)) return false;
+    for (size_t k = 0; k < copy.dataPaths.size(); ++k) {
+      const std::string& path = copy.dataPaths[k];
+      const std::string name = k < copy.copyNames.size() ? copy.copyNames[k] : fileNamePart(path);
+      if (!copyOver(copy.kernelFolder / "temp" / name, path)) return false;
     }
     if (!copyOver(copy.kernelFolder / "xval.res", copy.base + "_xval.res")) return false;
   }
