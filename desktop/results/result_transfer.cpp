@@ -28,7 +28,8 @@ bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const 
   std::vector<std::string> lines;
   size_t dataFile = 0;
   for (const std::string& line : kernelAnswer) {
-    if (!namedHeader.empty() && line.rfind(" -------parameter type--", 0) == 0) {
+    // The kernel writes the header with dashes where the names stood (and its own indent).
+    if (!namedHeader.empty() && line.find("-------parameter type--") != std::string::npos) {
       lines.push_back(namedHeader);
     } else if (line.find("tm.ans") != std::string::npos) {
       lines.push_back(formatPattern(modelFileName, "@@@@@@@@@@@@") + (line.size() > 12 ? line.substr(12) : ""));

@@ -16,7 +16,7 @@ inline constexpr size_t kMaxTransferLines = 500;
 // the data-file path of experiment k. False (and nothing written to `out`) for a file longer
 // than the transfer holds or a "Filename" line beyond the experiments given.
 // `elementNames` (three names, may be empty): a block header the kernel wrote without names
-// (" -------parameter type--------...") gets the project's names back, as the desktop writes it.
+// ("  -------parameter type--------...") gets the project's names back, as the desktop writes it.
 bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
                             const std::vector<std::string>& dataPaths, std::vector<std::string>& out,
                             const std::vector<std::string>& elementNames = {});

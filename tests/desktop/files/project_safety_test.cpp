@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -65,6 +66,9 @@ class ProjectSafetyTest : public QObject {
   void failedSaveLeavesNoTrace();
   void covarianceWindowKeepsResultsAndSetUp();
   void simulationGraphShowsTheSimulatedValues();
+  void transferKeepsElementNamesAndABackup();
+  void runAfterLoadLeavesAFileWhoseLinksCannotBeShown();
+  void newProjectEmptiesResultsAndStaleScanColumns();
 
  private:
   QString copyExample(const QString& name, const QString& folder);
@@ -324,6 +328,85 @@ void ProjectSafetyTest::simulationGraphShowsTheSimulatedValues() {
   graph->resize(900, 700);
   QCoreApplication::processEvents();
   QVERIFY(graph->grab().save(shots + QStringLiteral("/fit-graph-simulation.png"), "PNG"));
+}
+
+// Transfer rewrites the user's answer file: the old version stays as .bak, the element names
+// come back with the fitted values, and the project keeps its own path.
+void ProjectSafetyTest::transferKeepsElementNamesAndABackup() {
+  copyExample(QStringLiteral("two-titrations"), user(QStringLiteral("t")));
+  window_->loadAnswerFile(user(QStringLiteral("t/t.ans")));
+  dialogs_.paths = QStringList{user(QStringLiteral("t/fit.ans"))};
+  widget<QPushButton>("CmdSave")->click();
+  widget<QPushButton>("CmdTalvor")->click();
+  widget<QPushButton>("cmrescopy")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
+  const QByteArray saved = contents(user(QStringLiteral("t/fit.ans")));
+  widget<QPushButton>("cmdtransfer")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
+  QCOMPARE(contents(user(QStringLiteral("t/fit.ans.bak"))), saved);
+  QVERIFY(contents(user(QStringLiteral("t/fit.ans"))) != saved);
+  QCOMPARE(QString::fromStdString(window_->project().elementNames[0].text), QStringLiteral("P"));
+  QCOMPARE(QString::fromStdString(window_->project().elementNames[1].text), QStringLiteral("L"));
+  QCOMPARE(widget<QLineEdit>("txtansfile")->text(), user(QStringLiteral("t/fit.ans")));
+}
+
+// A file that shares one number between two rows cannot be shown by link patterns: the load
+// says so, and Run after load leaves the file as it is.
+void ProjectSafetyTest::runAfterLoadLeavesAFileWhoseLinksCannotBeShown() {
+  const QString answer = copyExample(QStringLiteral("two-titrations"), user(QStringLiteral("l")));
+  QByteArray text = contents(answer);
+  const int second = text.indexOf("Filename:binding2.dat");
+  const int fixed = text.indexOf("fix             03  03", second);
+  QVERIFY(second > 0 && fixed > second);
+  text.replace(fixed, 22, "fix             01  01");
+  {
+    QFile out(answer);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text);
+  }
+  window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
+  window_->loadAnswerFile(answer);
+  QVERIFY(!dialogs_.messages.isEmpty());
+  QVERIFY2(dialogs_.messages.first().startsWith(QStringLiteral("Row 1 (")), qPrintable(messages()));
+  QCOMPARE(contents(answer), text);
+  QVERIFY(!QFile::exists(answer + QStringLiteral(".bak")));
+  QVERIFY(widget<QLabel>("lblcalculate")->text().isEmpty());
+}
+
+// After a load of a smaller project, the results table holds no value of the old one, and a
+// scan column whose parameter is gone is reset.
+void ProjectSafetyTest::newProjectEmptiesResultsAndStaleScanColumns() {
+  copyExample(QStringLiteral("two-titrations"), user(QStringLiteral("n2")));
+  copyExample(QStringLiteral("dimer-titration"), user(QStringLiteral("n1")));
+  window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
+  window_->loadAnswerFile(user(QStringLiteral("n2/t.ans")));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
+  auto* grid = widget<QTableWidget>("MSHFlexGrid2");
+  QVERIFY(!grid->item(0, 2)->text().isEmpty());
+
+  widget<QPushButton>("cmdcovariance")->click();
+  CovarianceWindow* form8 = window_->resultsTab()->covarianceWindow();
+  auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
+  auto* choices = named<QComboBox>(form8, QStringLiteral("ComboFitP"));
+  emit setup->cellClicked(1, 1);
+  emit choices->activated(choices->count() - 1);  // a parameter of experiment 2
+  QVERIFY(setup->item(1, 1)->text().endsWith(QStringLiteral(" for Expt: 2")));
+  QVERIFY(!setup->item(0, 1)->text().isEmpty());
+  named<QPushButton>(form8, QStringLiteral("cmdexit"))->click();
+
+  window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(false);
+  window_->loadAnswerFile(user(QStringLiteral("n1/t.ans")));
+  widget<QPushButton>("cmdDisplayRes")->click();
+  QCOMPARE(dialogs_.messages.takeLast(), QStringLiteral("No .RES file found!"));
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 0; c + 1 < grid->columnCount(); c += 2)
+      QVERIFY2(!grid->item(r, c) || grid->item(r, c)->text().isEmpty() ||
+                   grid->item(r, c)->text() == QStringLiteral("N/A (leave blank)") ||
+                   grid->item(r, c)->text() == QStringLiteral("Leave Blank"),
+               qPrintable(grid->item(r, c)->text()));
+  widget<QPushButton>("cmdcovariance")->click();
+  QVERIFY(!setup->item(1, 1) || setup->item(1, 1)->text().isEmpty());
+  QVERIFY(!setup->item(0, 1) || setup->item(0, 1)->text().isEmpty());
 }
 
 QTEST_MAIN(ProjectSafetyTest)
