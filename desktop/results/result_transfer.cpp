@@ -7,9 +7,18 @@ namespace talvorgui {
 
 namespace {
 
+// The copy is made beside the target and renamed over it, so that a failure never leaves the
+// user's file (a simulated data file, an earlier result) half written.
 bool copyOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  std::filesystem::copy_file(existingIgnoringCase(from), to, std::filesystem::copy_options::overwrite_existing, error);
+  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".saving");
+  fs::copy_file(existingIgnoringCase(from), part, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::rename(part, to, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  }
   return !error;
 }
 
