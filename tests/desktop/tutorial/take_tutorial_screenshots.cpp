@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
   click(&window, "cmrescopy");
   noMessages(dialogs, "View and copy RESULTS to ANS file location");
   check(tabs->currentIndex() == 3, "the results tab comes to the front");
-  for (const char* copied : {"binding.res", "binding.tmp"})
+  for (const char* copied : {"binding.res", "binding.tmp", "binding.json"})
     check(QFile::exists(projectFolder + u'/' + QString::fromLatin1(copied)),
           QStringLiteral("the results are copied as ") + QString::fromLatin1(copied));
   const QString chi = control<QLineEdit>(&window, "txtTotalChi")->text();
