@@ -195,6 +195,8 @@ int main(int argc, char** argv) {
 
   // Step 2: the two titrations, their data files picked from the list of the folder data.
   tabs->setCurrentIndex(1);
+  check(control<QLabel>(&window, "lblDir1path")->text() == applicationFolder + QStringLiteral("/data"),
+        "the file list starts in the folder data");
   auto* files = control<QListWidget>(&window, "File1");
   const char* concentrations[] = {"2", "10"};
   for (int k = 1; k <= 2; ++k) {
