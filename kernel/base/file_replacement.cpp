@@ -50,6 +50,10 @@ bool writeAll(int fd, const std::string& contents, int& error) {
 
 std::string replacementRefusal(const std::string& path) {
   struct stat info {};
+  // The new file is made beside the target, so its folder must take a new file.
+  if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0)
+    return "File " + path + " cannot be written: its folder " + folderOf(path) + " " +
+           (errno == ENOENT ? "does not exist." : "is not writable.");
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return std::string();
     return "File " + path + " cannot be examined: " + cause(errno) + ".";

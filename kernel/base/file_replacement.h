@@ -8,9 +8,9 @@
 
 namespace talvor {
 
-// Why a target may not be replaced; empty when it may. A missing file may be created; an
-// existing one must be a regular file that the process may write. A folder or a read-only file
-// is the user's, and is left alone.
+// Why a target may not be replaced; empty when it may. A missing file may be created in a
+// writable folder; an existing one must be a regular file that the process may write. A folder
+// or a read-only file is the user's, and is left alone.
 std::string replacementRefusal(const std::string& path);
 
 // Writes `contents` to `path` through a temporary file in the same folder and renames it over

@@ -187,14 +187,14 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   RunTimes times;
   times.begin = now();
 
+  KeyboardInterrupt keyboard(console);
   if (settings.performSimulation) {
     SimulationNoise noise;
-    Simulate(state, noise, console, request);
+    Simulate(state, noise, console, request, &keyboard);
     return FileEnd::kStop;
   }
 
   EquilibriumEvaluator evaluator(state, console);
-  KeyboardInterrupt keyboard(console);
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
