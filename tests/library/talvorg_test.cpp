@@ -5,6 +5,8 @@
 // have a closed form: with K = exp(dG / RT), RT = 291 / 503.2206 kcal/mol, and total C (mol/L),
 // the monomer is M = (sqrt(1 + 8 K C) - 1) / (4 K) and the signal is XD (1 - M / C) + XM M / C.
 
+#include "library/talvorg.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,22 @@ Entry entry() {
     return handle == nullptr ? nullptr : reinterpret_cast<Entry>(dlsym(handle, "talvorg"));
   }();
   return loaded;
+}
+
+// The status routine beside the entry, from the same library.
+TalvorgStatusEntry statusEntry() {
+  static TalvorgStatusEntry loaded = [] {
+    void* handle = dlopen(TALVORG_PATH, RTLD_NOW | RTLD_LOCAL);
+    return handle == nullptr ? nullptr : reinterpret_cast<TalvorgStatusEntry>(dlsym(handle, "talvorg_last_status"));
+  }();
+  return loaded;
+}
+
+int32_t lastStatus(std::string& text) {
+  std::array<char, 4096> buffer{};
+  const int32_t code = statusEntry()(buffer.data(), static_cast<int32_t>(buffer.size()));
+  text = buffer.data();
+  return code;
 }
 
 constexpr float kTrueEnergy = 7.5f;
@@ -342,6 +360,44 @@ TEST_F(Library, TwoCallsInOneProcessGiveTheSameFiles) {
     }
   }
   EXPECT_TRUE(clean()) << dir_.read("error.txt");
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// The caller learns each call's outcome from the status routine, also where no file could be
+// written to tell it: a clean run, a run with errors, and a folder that takes no output.txt.
+TEST_F(Library, StatusRoutineReportsTheLastCall) {
+  ASSERT_NE(statusEntry(), nullptr);
+  std::string text;
+  simulate(0, 0.0);
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+  EXPECT_EQ(text, "");
+
+  std::filesystem::remove(dir_.path() / "t.ans");
+  Call call;
+  call.run();
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_ERROR);
+  EXPECT_EQ(text, dir_.read("error.txt"));
+  EXPECT_NE(text.find("t.ans"), std::string::npos) << text;
+
+  // A folder where output.txt cannot be created: nothing runs, and only the status tells.
+  std::filesystem::remove(dir_.path() / "output.txt");
+  std::filesystem::create_directory(dir_.path() / "output.txt");
+  call.run();
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_NO_FILES);
+  EXPECT_NE(text.find("Error in creating output.txt and error.txt in " + dir_.path().string()), std::string::npos)
+      << text;
+
+  // A short buffer gets the start of the text and its end mark.
+  std::array<char, 6> small{};
+  small.fill('x');
+  EXPECT_EQ(statusEntry()(small.data(), static_cast<int32_t>(small.size())), TALVORG_STATUS_NO_FILES);
+  EXPECT_EQ(std::string(small.data()), text.substr(0, 5));
+  EXPECT_EQ(statusEntry()(nullptr, 0), TALVORG_STATUS_NO_FILES);
 }
 
 }  // namespace
