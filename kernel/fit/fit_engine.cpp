@@ -189,7 +189,13 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
     float sum = 0.0f;
     const float chi = experimentChiSquare(state_, e, work_.model, sum);
     if (!std::isfinite(sum)) {
-      console_.errorLine(ListLine() << "Experiment # " << e
+      int point = curve.firstPoint;
+      for (float partial = 0.0f; point < curve.lastPoint; ++point) {
+        const float r = curve.points[point].y - work_.model[point];
+        partial += curve.points[point].w * r * r;
+        if (!std::isfinite(partial)) break;
+      }
+      console_.errorLine(ListLine() << "Experiment # " << e << ", point # " << point
                                     << ": the chi-square is not a finite number at the current parameter values.");
       return Pass::kFatal;
     }
