@@ -5,6 +5,8 @@
 
 #include "library/talvorg.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -116,7 +118,29 @@ void runChecked(FileConsole& console, const RunRequest& request) {
   RunSequence(console, request);
 }
 
+// For the length of a call a file-size limit makes a write fail with a message, instead of
+// ending the caller's process halfway through a file; the caller's own handling comes back after.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    active_ = sigaction(SIGXFSZ, &ignore, &saved_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (active_) sigaction(SIGXFSZ, &saved_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+  bool active_ = false;
+};
+
 void runOnce(const RunRequest& request) {
+  const FileSizeSignalIgnored fileSizeSignal;
   errno = 0;
   FileConsole console("output.txt", "error.txt");
   if (!console.ready()) {

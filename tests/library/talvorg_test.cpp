@@ -9,6 +9,10 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -398,6 +402,34 @@ TEST_F(Library, StatusRoutineReportsTheLastCall) {
   EXPECT_EQ(statusEntry()(small.data(), static_cast<int32_t>(small.size())), TALVORG_STATUS_NO_FILES);
   EXPECT_EQ(std::string(small.data()), text.substr(0, 5));
   EXPECT_EQ(statusEntry()(nullptr, 0), TALVORG_STATUS_NO_FILES);
+}
+
+// Under a file-size limit the caller's process survives the call: the failed write is in the
+// status, the earlier result file is whole, and the caller's signal handling is its own again.
+TEST_F(Library, FileSizeLimitFailsTheWriteNotTheCaller) {
+  dir_.write("global.tbl", settingsTable(false));
+  dir_.write("t.ans", answerFile(6.5f, 1.4f));
+  simulate(0, 0.0);
+  dir_.write("global.tbl", settingsTable(false));
+  dir_.write("t.res", "earlier result file\n");
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    rlimit limit{300, 300};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Call call;
+    call.run();
+    std::string text;
+    const bool reported = lastStatus(text) == TALVORG_STATUS_ERROR && text.find("File too large") != std::string::npos;
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    _exit(reported && now.sa_handler == SIG_DFL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the caller was killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir_.read("t.res"), "earlier result file\n");
 }
 
 }  // namespace
