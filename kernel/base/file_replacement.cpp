@@ -48,19 +48,34 @@ bool writeAll(int fd, const std::string& contents, int& error) {
 
 }  // namespace
 
-std::string replacementRefusal(const std::string& path) {
+std::string replacementRefusal(const std::string& path, int& error) {
   struct stat info {};
   // The new file is made beside the target, so its folder must take a new file.
-  if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0)
+  if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
+    error = errno;
     return "File " + path + " cannot be written: its folder " + folderOf(path) + " " +
-           (errno == ENOENT ? "does not exist." : "is not writable.");
+           (error == ENOENT ? "does not exist." : "is not writable.");
+  }
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return std::string();
-    return "File " + path + " cannot be examined: " + cause(errno) + ".";
+    error = errno;
+    return "File " + path + " cannot be examined: " + cause(error) + ".";
   }
-  if (!S_ISREG(info.st_mode)) return "File " + path + " is not a regular file; it is left as it is.";
-  if (::access(path.c_str(), W_OK) != 0) return "File " + path + " is not writable; it is left as it is.";
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return "File " + path + " is not a regular file; it is left as it is.";
+  }
+  if (::access(path.c_str(), W_OK) != 0) {
+    error = errno;
+    return "File " + path + " is not writable; it is left as it is.";
+  }
+  error = 0;
   return std::string();
+}
+
+std::string replacementRefusal(const std::string& path) {
+  int error = 0;
+  return replacementRefusal(path, error);
 }
 
 bool replaceFile(const std::string& path, const std::string& contents, std::string& error) {

@@ -12,6 +12,8 @@ namespace talvor {
 // writable folder; an existing one must be a regular file that the process may write. A folder
 // or a read-only file is the user's, and is left alone.
 std::string replacementRefusal(const std::string& path);
+// The same, with the system's error number of the refusal in `error` (0 when none).
+std::string replacementRefusal(const std::string& path, int& error);
 
 // Writes `contents` to `path` through a temporary file in the same folder and renames it over
 // `path`. An existing target keeps its permission bits; a new one gets those a plain create

@@ -28,9 +28,9 @@ std::string timeText(const DateTime& t) {
 }
 
 // A target that may not be replaced gives the file's own open message, then the reason.
-bool openFailed(Console& console, const char* first, const std::string& reason) {
+bool openFailed(Console& console, const char* first, const std::string& reason, int error) {
   console.errorLine(ListLine() << first);
-  console.errorLine(ListLine() << "Error = " << EACCES);
+  console.errorLine(ListLine() << "Error = " << error);
   console.errorLine(ListLine() << reason);
   console.pause();
   return false;
@@ -128,8 +128,9 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   // Every file is built whole in memory and replaces its old version only when complete, so a
   // failure leaves the previous results as they were.
   const std::string tmpName = DerivedFileName(state.answerFileName, "tmp", console);
-  std::string refusal = replacementRefusal(tmpName);
-  if (!refusal.empty()) return openFailed(console, "Error in opening *.tmp file.", refusal);
+  int refused = 0;
+  std::string refusal = replacementRefusal(tmpName, refused);
+  if (!refusal.empty()) return openFailed(console, "Error in opening *.tmp file.", refusal, refused);
   std::ostringstream tmp;
   put(tmp, " Number of iterations = " + formatI(fit.iteration, 4));
   put(tmp, " " + formatA(state.answerFileName, kAnswerFileNameWidth) +
@@ -142,8 +143,8 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
 
   {
     const std::string resName = DerivedFileName(state.answerFileName, "res", console);
-    refusal = replacementRefusal(resName);
-    if (!refusal.empty()) return openFailed(console, "Error in opening result file in auto-mode.", refusal);
+    refusal = replacementRefusal(resName, refused);
+    if (!refusal.empty()) return openFailed(console, "Error in opening result file in auto-mode.", refusal, refused);
     std::ostringstream res;
     writeResultFile(res, state, fit, times);
     std::string error;
@@ -155,10 +156,10 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
     console.errorLine(ListLine() << answerError);
 
   const std::string disName = DerivedFileName(state.answerFileName, "dis", console);
-  refusal = replacementRefusal(disName);
+  refusal = replacementRefusal(disName, refused);
   if (!refusal.empty()) {
     console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
-    console.errorLine(ListLine() << "Error = " << EACCES);
+    console.errorLine(ListLine() << "Error = " << refused);
     console.errorLine(ListLine() << refusal);
     return false;
   }
