@@ -1,5 +1,6 @@
 // The console analysis kernel: runs in the current directory, talks on the terminal.
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     print(stderr, kUsage);
     return 2;
   }
+  // A file-size limit then makes a write fail with a message instead of killing the program
+  // halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   talvor::TerminalConsole console;
   talvor::RunSequence(console, talvor::RunRequest{});
   return 0;

@@ -7,12 +7,21 @@ namespace talvor {
 
 class TerminalConsole : public Console {
  public:
+  TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
   void line(std::string_view text) override;
   void errorLine(std::string_view text) override;
   bool readLine(std::string& text) override;
   bool keyPressed() override;
   char readKey() override;
   void pause() override;
+
+ private:
+  bool rawKeyboard();
+  void cookedKeyboard();
 };
 
 }  // namespace talvor

@@ -9,6 +9,7 @@ void FileConsole::line(std::string_view text) { output_ << text << '\n'; }
 
 // Error lines are flushed at once: they are what the caller needs most if the process dies.
 void FileConsole::errorLine(std::string_view text) {
+  errorText_.append(text).append("\n");
   output_ << text << '\n';
   output_.flush();
   errors_ << text << '\n';

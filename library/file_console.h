@@ -24,7 +24,11 @@ class FileConsole : public Console {
   char readKey() override { return 0; }
   void pause() override {}
 
+  // Every error line of this console, each ended by a line end.
+  const std::string& errorText() const { return errorText_; }
+
  private:
+  std::string errorText_;
   std::ofstream output_;
   std::ofstream errors_;
 };

@@ -5,7 +5,12 @@
 
 #include "library/talvorg.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +53,28 @@ RunRequest requestFrom(const int32_t* seed, const double* noise, const int32_t* 
   return request;
 }
 
+// The last call's outcome: the one thing that outlives a call, so that a caller whose folder
+// took no files still learns what happened.
+struct LastStatus {
+  int32_t code = TALVORG_STATUS_NO_CALL;
+  std::string text;
+};
+
+LastStatus& lastStatus() {
+  static LastStatus status;
+  return status;
+}
+
+void setStatus(int32_t code, std::string text) noexcept {
+  try {
+    lastStatus().code = code;
+    lastStatus().text = std::move(text);
+  } catch (...) {
+    lastStatus().code = code;
+    lastStatus().text.clear();
+  }
+}
+
 // Leaves the traces the desktop program reports at its next start (fort.102: the message on its
 // first line; fort.101: what the call was given), and the message in error.txt. Must not throw.
 void recordFailure(const std::string& what, const RunRequest& request) noexcept {
@@ -66,14 +93,14 @@ void recordFailure(const std::string& what, const RunRequest& request) noexcept 
                    .str()
             << '\n';
     std::ofstream("error.txt", std::ios::out | std::ios::app) << message << '\n';
+    setStatus(TALVORG_STATUS_ABNORMAL, message + "\n");
   } catch (...) {
+    setStatus(TALVORG_STATUS_ABNORMAL, std::string());
     // Nothing more can be reported; the caller still gets control back.
   }
 }
 
-void runOnce(const RunRequest& request) {
-  FileConsole console("output.txt", "error.txt");
-  if (!console.ready()) return;
+void runChecked(FileConsole& console, const RunRequest& request) {
   if (request.mode != 0 && request.mode != 1) {
     console.errorLine(ListLine() << "Mode " << static_cast<int>(request.mode)
                                  << " is not known: 0 runs an analysis or simulation, 1 a confidence scan.");
@@ -91,8 +118,57 @@ void runOnce(const RunRequest& request) {
   RunSequence(console, request);
 }
 
+// For the length of a call a file-size limit makes a write fail with a message, instead of
+// ending the caller's process halfway through a file; the caller's own handling comes back after.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    active_ = sigaction(SIGXFSZ, &ignore, &saved_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (active_) sigaction(SIGXFSZ, &saved_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+  bool active_ = false;
+};
+
+void runOnce(const RunRequest& request) {
+  const FileSizeSignalIgnored fileSizeSignal;
+  errno = 0;
+  FileConsole console("output.txt", "error.txt");
+  if (!console.ready()) {
+    const int error = errno;
+    std::error_code ec;
+    setStatus(TALVORG_STATUS_NO_FILES, (ListLine() << "Error in creating output.txt and error.txt in "
+                                                   << std::filesystem::current_path(ec).string() << ": "
+                                                   << std::strerror(error != 0 ? error : EACCES))
+                                               .str() +
+                                           "\n");
+    return;
+  }
+  runChecked(console, request);
+  setStatus(console.errorText().empty() ? TALVORG_STATUS_OK : TALVORG_STATUS_ERROR, console.errorText());
+}
+
 }  // namespace
 }  // namespace talvor
+
+int32_t talvorg_last_status(char* text, int32_t size) {
+  const talvor::LastStatus& status = talvor::lastStatus();
+  if (text != nullptr && size > 0) {
+    const size_t n = std::min(status.text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, status.text.data(), n);
+    text[n] = '\0';
+  }
+  return status.code;
+}
 
 void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
              double* ranges, double* levels) {

@@ -30,4 +30,23 @@ TALVORG_API void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* 
 
 typedef void (*TalvorgEntry)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
 
+// Outcome of the last `talvorg` call in this process, for a caller that cannot rely on
+// error.txt (a folder that cannot be written holds neither output.txt nor error.txt).
+enum {
+  TALVORG_STATUS_NO_CALL = -1,  // talvorg has not been called yet
+  TALVORG_STATUS_OK = 0,        // the run ended without an error line
+  TALVORG_STATUS_ERROR = 1,     // the run wrote error lines (the text below, as in error.txt)
+  TALVORG_STATUS_NO_FILES = 2,  // output.txt or error.txt could not be created: nothing ran
+  TALVORG_STATUS_ABNORMAL = 3   // an unexpected failure stopped the run (fort.101/fort.102 written if possible)
+};
+
+// Returns the status of the last call and copies its error text (the error lines, each ended
+// by '\n'; empty after TALVORG_STATUS_OK) into `text`, cut to `size` - 1 bytes and always ended
+// by a NUL when `size` > 0. `text` may be null when `size` is 0. The return value is the status;
+// the full length of the error text is found by calling again with a larger buffer until the
+// copied text is shorter than `size` - 1.
+TALVORG_API int32_t talvorg_last_status(char* text, int32_t size);
+
+typedef int32_t (*TalvorgStatusEntry)(char*, int32_t);
+
 #undef TALVORG_API

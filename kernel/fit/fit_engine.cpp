@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kLeading = kMaxParameters;  // leading dimension of the matrices handed to the SVD
 constexpr int kMaxRejections = 10;
+// Tenfold damping per violation: beyond 45 violations even a damping of 1e-6 is past float range.
+constexpr int kMaxBoundViolations = 45;
 constexpr float kFallbackStep = 0.01f;
 
 // Gradient and curvature by logic number, and the scaled, damped system of the solve.
@@ -111,7 +113,8 @@ bool Engine::derivatives(int e, int slots) {
     if (slotDescriptorFixed(e, j) != 0 || logic == fit_.heldLogic) {
       column.fill(0.0f);
     } else {
-      float h = settings_.derivativeEpsilon * p[logic];
+      // A zero or negative epsilon, like a parameter of 0, takes the fallback step.
+      float h = settings_.derivativeEpsilon > 0.0f ? settings_.derivativeEpsilon * p[logic] : 0.0f;
       if (h == 0.0f) h = kFallbackStep;
       // The perturbation works on a copy so that the parameter comes back bit for bit.
       shifted[logic] = p[logic] + h;
@@ -173,9 +176,29 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
     }
     const CurveData& curve = state_.curve[ex.timeDomainIndex];
     if (!evaluate(e, state_.parameters.value, work_.model)) return Pass::kFatal;
+    // Values that every later step starts from must be numbers: a fit from NaN or an infinity
+    // would report a complete analysis of nothing.
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      if (!std::isfinite(work_.model[i])) {
+        console_.errorLine(ListLine() << "Experiment # " << e << ", point # " << i
+                                      << ": the model value is not a finite number at the current parameter values.");
+        return Pass::kFatal;
+      }
+    }
     for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) console_.line(ListLine() << work_.model[i] << i);
     float sum = 0.0f;
     const float chi = experimentChiSquare(state_, e, work_.model, sum);
+    if (!std::isfinite(sum)) {
+      int point = curve.firstPoint;
+      for (float partial = 0.0f; point < curve.lastPoint; ++point) {
+        const float r = curve.points[point].y - work_.model[point];
+        partial += curve.points[point].w * r * r;
+        if (!std::isfinite(partial)) break;
+      }
+      console_.errorLine(ListLine() << "Experiment # " << e << ", point # " << point
+                                    << ": the chi-square is not a finite number at the current parameter values.");
+      return Pass::kFatal;
+    }
     global += sum;
     pointsMinusOne += curve.lastPoint - curve.firstPoint;
     fit_.localChiSquare[e] = chi;
@@ -280,17 +303,31 @@ FitEnd Engine::run() {
     if (pass == Pass::kQuit) return FitEnd::kQuit;
     if (pass == Pass::kFatal) return FitEnd::kFatal;
     if (stopRequested) return FitEnd::kStoppedByUser;
+    if (!std::isfinite(fit_.chiSquare)) {
+      console_.errorLine(ListLine() << "The global chi-square is not a finite number at the current parameter values.");
+      return FitEnd::kFatal;
+    }
     const auto acceptedLocal = fit_.localChiSquare;
 
     for (;;) {  // solve and trial until a step is accepted or the fit ends
       ParameterVector trial = state_.parameters.value;
-      for (;;) {
+      // Each bound violation multiplies the damping by ten to shorten the step. A damping of 0
+      // stays 0 and a damping grown beyond float range shortens nothing, so the loop is
+      // bounded: then no step within the bounds can be found and the fit ends as it stands.
+      for (int violations = 0;; ++violations) {
         if (!solve()) return FitEnd::kDecompositionFailed;
         for (int i = 1; i <= n_; ++i) {
           trial[i] = state_.parameters.value[i] + eq_.delta[i];
           if (settings_.debugEcho) console_.line(ListLine() << "C p v try: " << i << trial[i] << eq_.delta[i]);
         }
         if (!BOUNDS(state_, trial, fit_.flamde, console_)) break;
+        if (fit_.flamde == 0.0f || !std::isfinite(fit_.flamde) || violations >= kMaxBoundViolations) {
+          fit_.localChiSquare = acceptedLocal;
+          console_.errorLine(
+              ListLine() << "Every trial step violates a parameter bound and the damping factor flamde = "
+                         << fit_.flamde << " cannot shorten it: the fit ends with the values reached.");
+          return FitEnd::kBoundsBlocked;
+        }
       }
       if (settings_.debugEcho) console_.line(ListLine() << "Checking for new chisquare...");
       float trialChi = 0.0f;
@@ -342,6 +379,8 @@ std::string fitEndMessage(FitEnd end, const FitState& fit) {
       return "Stopped: no trial step lowered the global chi-square.";
     case FitEnd::kDecompositionFailed:
       return "Stopped: the singular value decomposition failed.";
+    case FitEnd::kBoundsBlocked:
+      return "Stopped: every trial step violated a parameter bound.";
     case FitEnd::kStoppedByUser:
       return "Stopped on request; the values reached are kept.";
     case FitEnd::kQuit:

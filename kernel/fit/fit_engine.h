@@ -47,6 +47,7 @@ enum class FitEnd {
   kIterationLimit,
   kNoImprovement,  // more than ten rejected trials in a row
   kDecompositionFailed,
+  kBoundsBlocked,  // no damping could bring a trial step inside the bounds
   kStoppedByUser,  // FitCommand::kStopAndSave: results are saved
   kQuit,           // FitCommand::kQuit: the run ends without results
   kFatal,          // the evaluator asked the run to stop

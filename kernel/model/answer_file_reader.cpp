@@ -1,5 +1,6 @@
 #include "kernel/model/answer_file_reader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,13 @@ std::string textField(std::string_view line, int first, int last) {
   std::string text = columns(line, first, last);
   text.resize(static_cast<std::size_t>(last - first + 1), ' ');
   return text;
+}
+
+// The characters of a field without the blanks around them, for a message.
+std::string trimmedField(std::string_view line, int first, int last) {
+  std::string text = columns(line, first, last);
+  const size_t begin = text.find_first_not_of(' ');
+  return begin == std::string::npos ? std::string() : trimRight(text.substr(begin));
 }
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
@@ -147,6 +155,9 @@ ReadResult readParameterLines(Reader& r, int e) {
     if (!CHARREAL(line, 47, 72, 1, FreeKind::kReal, initial)) {
       return r.inputError(e, r.lineNumber, "initial value is not a number: " + initial.badValue);
     }
+    if (!std::isfinite(initial.real[0])) {
+      return r.inputError(e, r.lineNumber, "initial value is not a finite number: " + trimmedField(line, 47, 72));
+    }
     parameters.value[L] = initial.real[0];
     if (r.echo()) {
       r.console.line((ListLine() << "Param. descriptor = " << parameters.descriptor[D] << "."
@@ -233,6 +244,11 @@ ReadResult readGroundStates(Reader& r) {
           e, line,
           "grstate field in columns " + std::to_string(f.first) + ".." + std::to_string(f.last) + " cannot be read");
     };
+    auto notFinite = [&r, e](int line, const FixedField& f) {
+      return r.inputError(e, line,
+                          "grstate field in columns " + std::to_string(f.first) + ".." + std::to_string(f.last) +
+                              " is not a finite number");
+    };
     int64_t species = 0;
     int64_t site = 0;
     if (!readFixedInt(columns(first, 8, 9), species)) return unreadable(firstLine, {8, 9, 0});
@@ -245,11 +261,13 @@ ReadResult readGroundStates(Reader& r) {
       if (!readFixedReal(columns(first, f.first, f.last), f.decimals, value[k])) {
         return unreadable(firstLine, f);
       }
+      if (!std::isfinite(value[k])) return notFinite(firstLine, f);
     }
     float temperature = 0.0f;
     if (!readFixedReal(columns(second, 2, 7), 2, temperature)) {
       return unreadable(firstLine + 1, {2, 7, 2});
     }
+    if (!std::isfinite(temperature)) return notFinite(firstLine + 1, {2, 7, 2});
 
     ground.observable = textField(first, 2, 6);
     ground.fractionSpecies = static_cast<int>(species);
@@ -294,6 +312,9 @@ ReadResult readLegacy(Reader& r, const LegacySection& section) {
     FreeFields fields;
     if (!CHARREAL(line, 1, kLineWidth, 1, FreeKind::kReal, fields)) {
       return r.inputError(e, r.lineNumber, "value is not a number: " + fields.badValue);
+    }
+    if (!std::isfinite(fields.real[0])) {
+      return r.inputError(e, r.lineNumber, "value is not a finite number: " + trimmedField(line, 1, kLineWidth));
     }
     r.state.experiment[e].*section.value = fields.real[0];
     if (r.echo()) {

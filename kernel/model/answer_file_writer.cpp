@@ -1,8 +1,9 @@
 #include "kernel/model/answer_file_writer.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
 
 namespace talvor {
@@ -26,7 +27,7 @@ constexpr LegacyList kLegacyLists[] = {
 
 bool isBlankText(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-void writeBlock(std::ofstream& out, const KernelState& state, const ExperimentRecord& experiment) {
+void writeBlock(std::ostream& out, const KernelState& state, const ExperimentRecord& experiment) {
   out << " Data type:" << formatA(experiment.dataType, 6) << '\n';
   out << " Filename:" << formatA(experiment.dataFileName, 80) << '\n';
   out << (ListLine() << kHeader).str() << '\n';
@@ -41,21 +42,29 @@ void writeBlock(std::ofstream& out, const KernelState& state, const ExperimentRe
   out << (ListLine() << kEndOfBlock).str() << '\n';
 }
 
-void writeGroundState(std::ofstream& out, const GroundState& ground) {
+// F11.6 holds totals below 10000; larger ones (12 mM on the uM scale) give up decimals, and
+// beyond F11.1 take exponent form, which the reader's fixed-column convention also reads.
+std::string groundStateReal(float value) {
+  for (int decimals = 6; decimals >= 1; --decimals) {
+    const std::string fixed = formatF(value, 11, decimals);
+    if (fixed.find('*') == std::string::npos) return fixed;
+  }
+  return formatE(value, 11, 4);
+}
+
+void writeGroundState(std::ostream& out, const GroundState& ground) {
   out << ' ' << formatA(ground.observable, 5) << ' ' << formatI(ground.fractionSpecies, 2) << ' '
       << formatI(ground.fractionSite, 2) << ' ' << formatA(ground.experimentType, 5);
   for (float value : {ground.total[1], ground.total[2], ground.total[3], ground.denaturant, ground.pressure}) {
-    out << ' ' << formatF(value, 11, 6);
+    out << ' ' << groundStateReal(value);
   }
   out << '\n' << ' ' << formatF(ground.temperature, 6, 2) << '\n';
 }
 
 }  // namespace
 
-bool writeAnswerFile(const KernelState& state, const std::string& path) {
-  // Answer-file names travel as blank-padded 30-character texts; the blanks are no part of it.
-  std::ofstream out(path.substr(0, path.find_last_not_of(' ') + 1), std::ios::trunc);
-  if (!out) return false;
+bool writeAnswerFile(const KernelState& state, const std::string& path, std::string& error) {
+  std::ostringstream out;
   const int count = state.experimentCount;
 
   out << " Total number of experiments =" << formatI(count, 4) << '\n';
@@ -76,8 +85,13 @@ bool writeAnswerFile(const KernelState& state, const std::string& path) {
     out << (ListLine() << " grstate parameters follow:").str() << '\n';
     for (int e = 1; e <= count; ++e) writeGroundState(out, state.experiment[e].ground);
   }
-  out.close();
-  return !out.fail();
+  // Answer-file names travel as blank-padded 30-character texts; the blanks are no part of it.
+  return replaceFile(path.substr(0, path.find_last_not_of(' ') + 1), out.str(), error);
+}
+
+bool writeAnswerFile(const KernelState& state, const std::string& path) {
+  std::string error;
+  return writeAnswerFile(state, path, error);
 }
 
 }  // namespace talvor

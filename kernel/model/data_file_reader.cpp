@@ -20,10 +20,12 @@ ReadResult cannotOpen(int experiment, int error, Console& console) {
   return ReadResult::kFailed;
 }
 
+constexpr const char* kNotFinite = "not a finite number: ";
+
 ReadResult notANumber(const std::string& fileName, int experiment, int lineNumber, std::string_view value,
-                      Console& console) {
+                      Console& console, const char* what = "not a number: ") {
   console.errorLine((ListLine() << "Fatal input error in data file " << fileName << " of experiment # " << experiment
-                                << ", line # " << lineNumber << ": not a number: " << value)
+                                << ", line # " << lineNumber << ": " << what << value)
                         .str());
   console.pause();
   return ReadResult::kFailed;
@@ -45,6 +47,10 @@ ReadResult readNumbers(std::ifstream& in, const std::string& fileName, int exper
       if (!parseFreeReal(value, number)) {
         return notANumber(fileName, experiment, lineNumber, value, console);
       }
+      // NaN, infinities and values beyond float range would be fitted as if they were data.
+      if (!std::isfinite(number)) {
+        return notANumber(fileName, experiment, lineNumber, value, console, kNotFinite);
+      }
       numbers.push_back(number);
     }
   }
@@ -65,6 +71,9 @@ ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int exp
       float x = 0.0f;
       if (!parseFreeReal(value, x)) {
         return notANumber(fileName, experiment, lineNumber, value, console);
+      }
+      if (!std::isfinite(x)) {
+        return notANumber(fileName, experiment, lineNumber, value, console, kNotFinite);
       }
       curve.points[++count].x = x;
       break;

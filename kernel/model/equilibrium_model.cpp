@@ -186,8 +186,16 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
       const int u = conditions.total[3] != 0.0f   ? model.species - 2
                     : conditions.total[2] != 0.0f ? model.species - 1
                                                   : model.species;
+      // A complex with several sites takes the isomer average of its site energies, each with
+      // its own denaturant slope, as in the other experiment types.
+      auto complexEnergy = [&](int s) {
+        if (dg[s] != 0.0f) return dg[s] - energies.slope[s][1] * denaturant;
+        const int n = model.entry[s].isomers;
+        for (int k = 1; k <= n; ++k) g[k] = energies.isomerEnergy[s][k] - energies.slope[s][k] * denaturant;
+        return n > 1 ? isomerAverage(n, g, conditions.rt, energies.fraction[s]) : g[1];
+      };
       if (u < 1 || model.entry[u].isomers <= 1) {
-        for (int s = 1; s <= nfe; ++s) eff[s] = dg[s] - energies.slope[s][1] * denaturant;
+        for (int s = 1; s <= nfe; ++s) eff[s] = complexEnergy(s);
         return;
       }
       // Two-state unfolding of the free species: FRAC(u, 1) = w / (1 + w), w = exp(G_u / RT),
@@ -196,8 +204,7 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
       energies.fraction[u][1] = 1.0f / (1.0f + std::exp(-gu / conditions.rt));
       energies.fraction[u][2] = 1.0f / (1.0f + std::exp(gu / conditions.rt));
       eff[u] = gu;
-      for (int s = 1; s <= nfe; ++s)
-        eff[s] = dg[s] - energies.slope[s][1] * denaturant - gu * (1.0f - energies.fraction[u][1]);
+      for (int s = 1; s <= nfe; ++s) eff[s] = complexEnergy(s) - gu * (1.0f - energies.fraction[u][1]);
       return;
     }
     case ExperimentType::kTemp: {

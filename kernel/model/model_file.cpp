@@ -1,5 +1,6 @@
 #include "kernel/model/model_file.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +37,7 @@ class ModelFileParser {
 
   bool readReal(int first, int last, const char* what, float& value) {
     if (!readFixedReal(columns(line_, first, last), 2, value)) return fieldError(first, last, what, "a number");
+    if (!std::isfinite(value)) return fieldError(first, last, what, "a finite number");
     return true;
   }
 
@@ -92,10 +94,14 @@ bool parseModelFile(std::istream& in, std::string_view fileName, ModelDefinition
         !parser.readReal(34, 38, "coefficient of element 3", s.coefficient[3]) ||
         !parser.readReal(41, 45, "number of isomers", s.isomerValue))
       return false;
-    s.isomers = static_cast<int>(s.isomerValue);
+    // The count is the integer part of a real: range-check the real, so that no cast sees a
+    // value an int cannot hold.
+    const bool castable = std::fabs(s.isomerValue) < 1.0e6f;
+    s.isomers = castable ? static_cast<int>(s.isomerValue) : kMaxIsomers + 1;
     if (s.isomers < 0 || s.isomers > kMaxIsomers)
-      return parser.fail("number of isomers " + std::to_string(s.isomers) + " of species " + std::to_string(i) +
-                         " is outside 0.." + std::to_string(kMaxIsomers));
+      return parser.fail("number of isomers " +
+                         (castable ? std::to_string(s.isomers) : listReal(s.isomerValue).substr(1)) + " of species " +
+                         std::to_string(i) + " is outside 0.." + std::to_string(kMaxIsomers));
   }
   if (!parser.next()) return false;
   for (int i = 1; i <= read.species; ++i) {

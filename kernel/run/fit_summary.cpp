@@ -8,9 +8,10 @@
 #include <limits>
 #include <memory>
 
-#include "kernel/fit/parameter_covariance.h"
 #include "kernel/base/console.h"
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/fit/parameter_covariance.h"
 #include "kernel/run/result_files.h"
 
 namespace talvor {
@@ -120,6 +121,8 @@ std::string fitEndText(FitEnd end) {
       return "no improvement";
     case FitEnd::kDecompositionFailed:
       return "decomposition failure";
+    case FitEnd::kBoundsBlocked:
+      return "bounds blocked";
     case FitEnd::kStoppedByUser:
     case FitEnd::kQuit:
     case FitEnd::kFatal:
@@ -272,31 +275,16 @@ std::string renderFitSummary(const FitSummary& summary) {
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& text) {
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(part, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, path, ec);
-  if (ec) {
-    std::filesystem::remove(part, ec);
-    return false;
-  }
-  return true;
+  std::string error;
+  return replaceFile(path, text, error);
 }
 
 bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console) {
   const std::string name = DerivedFileName(state.answerFileName, "json", console);
-  if (!replaceFileAtomically(name, renderFitSummary(summary))) {
+  std::string error;
+  if (!replaceFile(trimmed(name), renderFitSummary(summary), error)) {
     console.errorLine(ListLine() << "Error in writing fit summary file " << trimmed(name));
+    console.errorLine(ListLine() << error);
     return false;
   }
   summary.written = true;

@@ -57,7 +57,7 @@ struct FitSummary {
 };
 
 // The end of a fit in the summary's words: "converged", "iteration limit", "no improvement",
-// "stopped" or "decomposition failure".
+// "stopped", "decomposition failure" or "bounds blocked".
 std::string fitEndText(FitEnd end);
 
 // Fills `summary` for the fit that has just ended at state.parameters.value: the covariance from

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
 #include "kernel/base/console.h"
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/model/answer_file_writer.h"
 #include "kernel/model/equilibrium_model.h"
@@ -15,7 +17,7 @@
 namespace talvor {
 namespace {
 
-void put(std::ofstream& out, const std::string& line) { out << line << '\n'; }
+void put(std::ostream& out, const std::string& line) { out << line << '\n'; }
 
 std::string dateText(const DateTime& t) {
   return t.date.substr(6, 2) + "/" + t.date.substr(4, 2) + "/" + t.date.substr(0, 4);
@@ -25,10 +27,17 @@ std::string timeText(const DateTime& t) {
   return t.time.substr(0, 2) + ":" + t.time.substr(2, 2) + ":" + t.time.substr(4, 2) + t.time.substr(6, 2);
 }
 
-bool openFailed(Console& console, const char* first) {
-  const int error = errno;
+// A target that may not be replaced gives the file's own open message, then the reason.
+bool openFailed(Console& console, const char* first, const std::string& reason, int error) {
   console.errorLine(ListLine() << first);
   console.errorLine(ListLine() << "Error = " << error);
+  console.errorLine(ListLine() << reason);
+  console.pause();
+  return false;
+}
+
+bool writeFailed(Console& console, const std::string& reason) {
+  console.errorLine(ListLine() << reason);
   console.pause();
   return false;
 }
@@ -52,7 +61,7 @@ std::string channelLine(int i, float y, float f, float scaledResidual, float x) 
          formatE(scaledResidual, 12, 6) + blanks(2) + formatE(x, 10, 6);
 }
 
-void writeResultFile(std::ofstream& res, const KernelState& state, const FitState& fit, const RunTimes& times) {
+void writeResultFile(std::ostream& res, const KernelState& state, const FitState& fit, const RunTimes& times) {
   const ParameterTable& table = state.parameters;
   put(res, " Number of iterations = " + formatI(fit.iteration, 4));
   put(res, ListLine() << "Final chisquare = " << fit.chiSquare);
@@ -100,10 +109,14 @@ DateTime now() {
 
 std::string DerivedFileName(const std::string& answerFileName, const std::string& extension, Console& console) {
   const std::string name = formatA(answerFileName, kAnswerFileNameWidth);
-  const size_t point = name.find('.');
+  // The point that counts is the file's own, not one of a folder such as ../ before it, so that
+  // the results of ../a.ans are ../a.tmp and so on, beside their answer file.
+  const size_t slash = name.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t point = name.find('.', nameStart);
   if (point != std::string::npos) return name.substr(0, point + 1) + extension;
   console.line(ListLine() << "No extension given in the filename.");
-  const size_t blank = name.find(' ');
+  const size_t blank = name.find(' ', nameStart);
   return name.substr(0, blank) + "." + extension;
 }
 
@@ -112,8 +125,13 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   pointRange(state, first, last);
   const int channels = last - first + 1;
 
-  std::ofstream tmp(DerivedFileName(state.answerFileName, "tmp", console), std::ios::binary | std::ios::trunc);
-  if (!tmp) return openFailed(console, "Error in opening *.tmp file.");
+  // Every file is built whole in memory and replaces its old version only when complete, so a
+  // failure leaves the previous results as they were.
+  const std::string tmpName = DerivedFileName(state.answerFileName, "tmp", console);
+  int refused = 0;
+  std::string refusal = replacementRefusal(tmpName, refused);
+  if (!refusal.empty()) return openFailed(console, "Error in opening *.tmp file.", refusal, refused);
+  std::ostringstream tmp;
   put(tmp, " Number of iterations = " + formatI(fit.iteration, 4));
   put(tmp, " " + formatA(state.answerFileName, kAnswerFileNameWidth) +
                "  Number of channels per exp. = " + formatI(channels, 5));
@@ -124,21 +142,28 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   }
 
   {
-    std::ofstream res(DerivedFileName(state.answerFileName, "res", console), std::ios::binary | std::ios::trunc);
-    if (!res) return openFailed(console, "Error in opening result file in auto-mode.");
+    const std::string resName = DerivedFileName(state.answerFileName, "res", console);
+    refusal = replacementRefusal(resName, refused);
+    if (!refusal.empty()) return openFailed(console, "Error in opening result file in auto-mode.", refusal, refused);
+    std::ostringstream res;
     writeResultFile(res, state, fit, times);
+    std::string error;
+    if (!replaceFile(resName, res.str(), error)) return writeFailed(console, error);
   }
-  // A rewrite that cannot be opened is skipped without a message; the results stand.
-  writeAnswerFile(state, state.answerFileName);
+  // An answer file that held no experiment is not worth a rewrite: keep the user's text.
+  std::string answerError;
+  if (state.experimentCount > 0 && !writeAnswerFile(state, state.answerFileName, answerError))
+    console.errorLine(ListLine() << answerError);
 
   const std::string disName = DerivedFileName(state.answerFileName, "dis", console);
-  std::ofstream dis(disName, std::ios::binary | std::ios::trunc);
-  if (!dis) {
-    const int error = errno;
+  refusal = replacementRefusal(disName, refused);
+  if (!refusal.empty()) {
     console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
-    console.errorLine(ListLine() << "Error = " << error);
+    console.errorLine(ListLine() << "Error = " << refused);
+    console.errorLine(ListLine() << refusal);
     return false;
   }
+  std::ostringstream dis;
   EvaluationResult evaluation;
   for (int e = 1; e <= state.experimentCount; ++e) {
     const ExperimentRecord& ex = state.experiment[e];
@@ -161,11 +186,15 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
                    formatF(residual, 12, 6) + blanks(2) + formatF(pt.x, 12, 6));
     }
   }
-  tmp.flush();
-  if (!tmp) {
-    const int error = errno;
+  std::string error;
+  if (!replaceFile(disName, dis.str(), error)) {
+    console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
+    console.errorLine(ListLine() << error);
+    return false;
+  }
+  if (!replaceFile(tmpName, tmp.str(), error)) {
     console.errorLine(ListLine() << "Error on writing out graphics file. ");
-    console.errorLine(ListLine() << "Error #= " << error);
+    console.errorLine(ListLine() << error);
     console.errorLine(ListLine() << "Probably out of disk space.");
     console.pause();
     return false;

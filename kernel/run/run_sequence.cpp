@@ -1,5 +1,6 @@
 #include "kernel/run/run_sequence.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,8 +39,14 @@ enum class ListResult { kOk, kEnd };
 ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho) {
   const char* batchName = "batch.glb";
   if (!std::filesystem::exists(batchName)) std::ofstream(batchName).close();
-  std::ifstream batch(batchName, std::ios::binary);
-  if (!batch) {
+  // A folder opens as a stream on some systems and then reads as empty: only a regular file is a
+  // list.
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(batchName, ec);
+  std::ifstream batch;
+  if (regular) batch.open(batchName, std::ios::binary);
+  if (!regular || !batch) {
+    if (!regular) errno = EISDIR;
     console.errorLine(ListLine() << "Error in opening BATCH.GLB file.");
     console.errorLine(ListLine() << "Make sure that file exists in current directory.");
     console.errorLine(ListLine() << "Error = " << errno);
@@ -180,14 +187,14 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   RunTimes times;
   times.begin = now();
 
+  KeyboardInterrupt keyboard(console);
   if (settings.performSimulation) {
     SimulationNoise noise;
-    Simulate(state, noise, console, request);
+    Simulate(state, noise, console, request, &keyboard);
     return FileEnd::kStop;
   }
 
   EquilibriumEvaluator evaluator(state, console);
-  KeyboardInterrupt keyboard(console);
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();

@@ -1,10 +1,12 @@
 #include "kernel/run/simulation.h"
 
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "kernel/base/console.h"
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/operator_dialogue.h"
@@ -151,14 +153,25 @@ bool otherExperimentDialogue(int e, Console& console, const RunRequest& request,
   return true;
 }
 
-// Writes the simulated points of one time-domain experiment into its data file. A file that
-// cannot be opened is skipped without a word, as the abscissas in it are then left as they were.
-bool writeExperiment(KernelState& state, int e, const ModelValues& model, SimulationNoise& noise, bool noiseOn,
-                     Console& console, const RunRequest& request) {
+// A data file's new text, kept until the whole dialogue has been answered: a simulation cut
+// short leaves every data file as it was.
+struct PendingFile {
+  std::string name;
+  std::string contents;
+  std::string announce;
+};
+
+// Simulates the points of one time-domain experiment into a pending data file. A file that may
+// not be replaced is skipped, its abscissas left as they were, with a line that says why.
+bool simulateExperiment(KernelState& state, int e, const ModelValues& model, SimulationNoise& noise, bool noiseOn,
+                        Console& console, const RunRequest& request, std::vector<PendingFile>& pending) {
   const ExperimentRecord& ex = state.experiment[e];
   const CurveData& curve = state.curve[ex.timeDomainIndex];
-  std::ofstream out(ex.dataFileName, std::ios::out | std::ios::trunc);
-  if (!out) return true;
+  const std::string refusal = replacementRefusal(ex.dataFileName);
+  if (!refusal.empty()) {
+    console.line(ListLine() << refusal);
+    return true;
+  }
 
   noise.on = noiseOn;
   if (noise.on) {
@@ -169,6 +182,7 @@ bool writeExperiment(KernelState& state, int e, const ModelValues& model, Simula
   }
   const bool standIn = noise.level == 0.0f;
   const float deviation = standIn ? kStandInDeviation : noise.level;
+  std::ostringstream out;
   int32_t idum = 1;  // RAN1 keeps its own state once initialised
   for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
     float v = model[i];
@@ -178,13 +192,37 @@ bool writeExperiment(KernelState& state, int e, const ModelValues& model, Simula
       v = model[i] + a * g;
       if (v < 0.0f) v = model[i];
     }
+    if (!std::isfinite(v) || !std::isfinite(deviation)) {
+      console.errorLine(ListLine() << "Experiment # " << e << ", point # " << i
+                                   << ": the simulated value is not a finite number; no data file is written.");
+      return false;
+    }
     out << (ListLine() << curve.points[i].x << v << deviation).str() << '\n';
   }
-  out.close();
   std::string announce = "Simulated data written to file: " + ex.dataFileName;
   if (standIn) announce += " (standard deviation written as 1.0 because the noise level is 0)";
-  console.line(ListLine() << announce);
+  pending.push_back({ex.dataFileName, out.str(), announce});
   return true;
+}
+
+// Replaces the data files and xval.res with their new texts; a failure is reported by name and
+// leaves that file whole. False when any file could not be written.
+bool writePending(const std::vector<PendingFile>& pending, const std::string& xval, Console& console) {
+  bool ok = true;
+  std::string error;
+  for (const PendingFile& file : pending) {
+    if (replaceFile(file.name, file.contents, error)) {
+      console.line(ListLine() << file.announce);
+    } else {
+      console.errorLine(ListLine() << error);
+      ok = false;
+    }
+  }
+  if (!replaceFile("xval.res", xval, error)) {
+    console.errorLine(ListLine() << error);
+    ok = false;
+  }
+  return ok;
 }
 
 class EquilibriumSimulation : public SimulationModel {
@@ -254,15 +292,29 @@ float GASDEV(int32_t& idum, Ran1State& ran, GasdevState& gauss) {
 }
 
 bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& model, Console& console,
-                  const RunRequest& request) {
-  std::ofstream xval("xval.res", std::ios::out | std::ios::trunc);
-  if (!xval) {
+                  const RunRequest& request, IterationCallback* callback) {
+  const std::string xvalRefusal = replacementRefusal("xval.res");
+  if (!xvalRefusal.empty()) {
     console.errorLine(ListLine() << "Error in opening xval.res for the simulated species values.");
+    console.errorLine(ListLine() << xvalRefusal);
     return false;
   }
+  std::ostringstream xval;
+  std::vector<PendingFile> pending;
   ModelValues values{};
   SpeciesConcentrations concentration{};
   for (int e = 1; e <= state.experimentCount; ++e) {
+    // The operator's Q and S reach a simulation as they reach a fit: Q drops everything, S
+    // keeps the experiments simulated so far.
+    const FitCommand command = callback != nullptr ? callback->poll() : FitCommand::kContinue;
+    if (command == FitCommand::kQuit) {
+      console.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");
+      return false;
+    }
+    if (command == FitCommand::kStopAndSave) {
+      console.line(ListLine() << "Stopping GLOBAL KERNEL and saving results...");
+      return writePending(pending, xval.str(), console);
+    }
     const ExperimentRecord& ex = state.experiment[e];
     if (!ex.isTimeDomain()) {
       if (!otherExperimentDialogue(e, console, request, noise)) return false;
@@ -276,6 +328,11 @@ bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& m
     if (ex.isEquilibrium()) {
       for (int m = 1; m <= state.model.species; ++m) {
         for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+          if (!std::isfinite(concentration[i][m])) {
+            console.errorLine(ListLine() << "Experiment # " << e << ", point # " << i
+                                         << ": the simulated value is not a finite number; no data file is written.");
+            return false;
+          }
           xval << (ListLine() << m << i).str() << '\n';
           xval << (ListLine() << concentration[i][m]).str() << '\n';
         }
@@ -290,16 +347,17 @@ bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& m
 
     bool noiseOn = false;
     if (!askNoise(console, request, noiseOn)) return false;
-    if (!writeExperiment(state, e, values, noise, noiseOn, console, request)) return false;
+    if (!simulateExperiment(state, e, values, noise, noiseOn, console, request, pending)) return false;
   }
+  const bool written = writePending(pending, xval.str(), console);
   console.line(ListLine() << "Simulation complete. ");
-  xval.close();
-  return true;
+  return written;
 }
 
-bool Simulate(KernelState& state, SimulationNoise& noise, Console& console, const RunRequest& request) {
+bool Simulate(KernelState& state, SimulationNoise& noise, Console& console, const RunRequest& request,
+              IterationCallback* callback) {
   EquilibriumSimulation model(state, console);
-  return SimulateWith(state, noise, model, console, request);
+  return SimulateWith(state, noise, model, console, request, callback);
 }
 
 }  // namespace talvor

@@ -67,12 +67,16 @@ class SimulationModel {
 // fit's evaluation pass prints them, species concentrations to xval.res (state.model.species
 // values per point), the noise dialogue (answered from `request` when request.library: noise on
 // for a non-zero seed, at request.noiseLevel), each equilibrium experiment's data file rewritten,
-// then "Simulation complete. ". Returns false when the run must stop abnormally (messages
+// then "Simulation complete. ". The data files and xval.res are replaced only after the whole
+// dialogue has been answered, so a pass cut short (end of input, an unreadable answer, Q)
+// leaves them as they were; S writes the experiments simulated so far. `callback`, when given,
+// is polled before each experiment. Returns false when the run must stop abnormally (messages
 // printed). Nothing is fitted.
 bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& model, Console& console,
-                  const RunRequest& request);
+                  const RunRequest& request, IterationCallback* callback = nullptr);
 
 // SimulateWith the equilibrium model of the answer file.
-bool Simulate(KernelState& state, SimulationNoise& noise, Console& console, const RunRequest& request);
+bool Simulate(KernelState& state, SimulationNoise& noise, Console& console, const RunRequest& request,
+              IterationCallback* callback = nullptr);
 
 }  // namespace talvor

@@ -5,8 +5,14 @@
 // have a closed form: with K = exp(dG / RT), RT = 291 / 503.2206 kcal/mol, and total C (mol/L),
 // the monomer is M = (sqrt(1 + 8 K C) - 1) / (4 K) and the signal is XD (1 - M / C) + XM M / C.
 
+#include "library/talvorg.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -34,6 +40,22 @@ Entry entry() {
     return handle == nullptr ? nullptr : reinterpret_cast<Entry>(dlsym(handle, "talvorg"));
   }();
   return loaded;
+}
+
+// The status routine beside the entry, from the same library.
+TalvorgStatusEntry statusEntry() {
+  static TalvorgStatusEntry loaded = [] {
+    void* handle = dlopen(TALVORG_PATH, RTLD_NOW | RTLD_LOCAL);
+    return handle == nullptr ? nullptr : reinterpret_cast<TalvorgStatusEntry>(dlsym(handle, "talvorg_last_status"));
+  }();
+  return loaded;
+}
+
+int32_t lastStatus(std::string& text) {
+  std::array<char, 4096> buffer{};
+  const int32_t code = statusEntry()(buffer.data(), static_cast<int32_t>(buffer.size()));
+  text = buffer.data();
+  return code;
 }
 
 constexpr float kTrueEnergy = 7.5f;
@@ -342,6 +364,72 @@ TEST_F(Library, TwoCallsInOneProcessGiveTheSameFiles) {
     }
   }
   EXPECT_TRUE(clean()) << dir_.read("error.txt");
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// The caller learns each call's outcome from the status routine, also where no file could be
+// written to tell it: a clean run, a run with errors, and a folder that takes no output.txt.
+TEST_F(Library, StatusRoutineReportsTheLastCall) {
+  ASSERT_NE(statusEntry(), nullptr);
+  std::string text;
+  simulate(0, 0.0);
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+  EXPECT_EQ(text, "");
+
+  std::filesystem::remove(dir_.path() / "t.ans");
+  Call call;
+  call.run();
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_ERROR);
+  EXPECT_EQ(text, dir_.read("error.txt"));
+  EXPECT_NE(text.find("t.ans"), std::string::npos) << text;
+
+  // A folder where output.txt cannot be created: nothing runs, and only the status tells.
+  std::filesystem::remove(dir_.path() / "output.txt");
+  std::filesystem::create_directory(dir_.path() / "output.txt");
+  call.run();
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_NO_FILES);
+  EXPECT_NE(text.find("Error in creating output.txt and error.txt in " + dir_.path().string()), std::string::npos)
+      << text;
+
+  // A short buffer gets the start of the text and its end mark.
+  std::array<char, 6> small{};
+  small.fill('x');
+  EXPECT_EQ(statusEntry()(small.data(), static_cast<int32_t>(small.size())), TALVORG_STATUS_NO_FILES);
+  EXPECT_EQ(std::string(small.data()), text.substr(0, 5));
+  EXPECT_EQ(statusEntry()(nullptr, 0), TALVORG_STATUS_NO_FILES);
+}
+
+// Under a file-size limit the caller's process survives the call: the failed write is in the
+// status, the earlier result file is whole, and the caller's signal handling is its own again.
+TEST_F(Library, FileSizeLimitFailsTheWriteNotTheCaller) {
+  dir_.write("global.tbl", settingsTable(false));
+  dir_.write("t.ans", answerFile(6.5f, 1.4f));
+  simulate(0, 0.0);
+  dir_.write("global.tbl", settingsTable(false));
+  dir_.write("t.res", "earlier result file\n");
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    rlimit limit{300, 300};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Call call;
+    call.run();
+    std::string text;
+    const bool reported = lastStatus(text) == TALVORG_STATUS_ERROR && text.find("File too large") != std::string::npos;
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    _exit(reported && now.sa_handler == SIG_DFL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the caller was killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir_.read("t.res"), "earlier result file\n");
 }
 
 }  // namespace

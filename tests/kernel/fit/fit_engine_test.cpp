@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "support/line_fit.h"
 #include "support/recording_console.h"
@@ -184,6 +186,82 @@ TEST(FitEngine, CallbackStopsOrQuitsTheFit) {
       EXPECT_FLOAT_EQ(fit.localChiSquare[2], r2 * r2);
       EXPECT_TRUE(console.saw("Stopping GLOBAL KERNEL and saving results..."));
     }
+  }
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// A damping of 0 is a valid start while no bound is hit; a violation cannot be cured by
+// multiplying 0 by 10, so the fit ends with the values it had instead of looping for ever.
+TEST(FitEngine, ZeroDampingEndsAtABoundViolationAndWorksWithoutOne) {
+  struct Case {
+    const char* name;
+    float y1, y2;  // at x = 1 and 2; the model is p1 + p2 x, and both may not go below 0
+    FitEnd end;
+    float intercept;  // kept
+  } cases[] = {{"step inside the bounds", 3.0f, 5.0f, FitEnd::kNoImprovement, 1.0f},
+               {"step below zero", 1.0f, 3.0f, FitEnd::kBoundsBlocked, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = makeState({{{1.0f, c.y1}, {2.0f, c.y2}}}, {1.0f, 1.0f}, {{1, 2}});
+    state->settings.initialFlamde = 0.0f;
+    LineEvaluator model(*state);
+    RecordingConsole console;
+    FitState fit;
+    EXPECT_EQ(runFit(*state, model, console, fit), c.end);
+    EXPECT_NEAR(state->parameters.value[1], c.intercept, 1e-5f);
+    EXPECT_EQ(console.saw("Every trial step violates a parameter bound"), c.end == FitEnd::kBoundsBlocked);
+  }
+}
+
+// Values that are not numbers at the start end the run, naming the experiment and point, before
+// anything could be reported as a complete analysis.
+TEST(FitEngine, NonFiniteModelAtTheStartEndsTheRun) {
+  auto state = makeState({{{0.0f, 2.0f}, {1.0f, 3.0f}}}, {1.0f, 1.0f}, {{1, 2}});
+  LineEvaluator model(*state);
+  model.script = [](int call, ModelValues& out) {
+    if (call != 1) return false;
+    out[2] = std::numeric_limits<float>::quiet_NaN();
+    return true;
+  };
+  RecordingConsole console;
+  FitState fit;
+  fit.flamde = 1.0f;
+  const FitOutcome outcome = Fit(*state, fit, model, console);
+  EXPECT_EQ(outcome.end, FitEnd::kFatal);
+  EXPECT_FALSE(outcome.usable());
+  ASSERT_FALSE(console.errors.empty());
+  EXPECT_EQ(console.errors[0],
+            " Experiment #  1, point #  2: the model value is not a finite number at the current parameter values.");
+}
+
+// A zero or negative derivative epsilon takes the fallback step of 0.01, as a parameter of 0 does.
+TEST(FitEngine, NonPositiveEpsilonTakesTheFallbackStep) {
+  class Recording : public LineEvaluator {
+   public:
+    using LineEvaluator::LineEvaluator;
+    std::vector<float> seen;
+    bool evaluate(int e, const ParameterVector& p, ModelValues& out) override {
+      seen.push_back(p[1]);
+      return LineEvaluator::evaluate(e, p, out);
+    }
+  };
+  for (const float epsilon : {0.0f, -1.0e-3f}) {
+    SCOPED_TRACE(epsilon);
+    auto state = makeState({{{0.0f, 2.0f}}}, {1.0f}, {{1}});
+    state->settings.derivativeEpsilon = epsilon;
+    state->settings.maxIterations = 0;
+    Recording model(*state);
+    RecordingConsole console;
+    FitState fit;
+    runFit(*state, model, console, fit);
+    ASSERT_GE(model.seen.size(), 3u);  // value, then central differences
+    EXPECT_FLOAT_EQ(model.seen[1], 1.01f);
+    EXPECT_FLOAT_EQ(model.seen[2], 0.99f);
   }
 }
 

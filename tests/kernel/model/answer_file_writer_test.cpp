@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -159,6 +160,25 @@ TEST(AnswerFileWriterTest, ReadBackKeepsWhatTheLayoutCanHold) {
   EXPECT_EQ(back->experiment[1].legacyTemperature, 0.0f);
   EXPECT_EQ(back->parameters.value[1], -5.2f);
   EXPECT_TRUE(back->parameters.descriptorHasFix(3));
+}
+
+// Totals of 10000 or more in the model's unit (12 mM on the uM scale) do not fit F11.6: they
+// give up decimals, or take exponent form, and still read back within the digits written.
+TEST(AnswerFileWriterTest, LargeGroundStateTotalsFitTheirColumnsAndReadBack) {
+  TempDir dir;
+  copyFixture(dir, "data-three-per-line.dat");
+  const float totals[] = {12000.0f, 123456.7f, 98765432.0f, -25000.5f, 3.0e12f};
+  for (const float total : totals) {
+    KernelState s = smallState();
+    s.experiment[1].ground.total[2] = total;
+    ASSERT_TRUE(writeAnswerFile(s, "t.ans"));
+    const std::string text = dir.read("t.ans");
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    const auto back = readBack("t.ans");
+    EXPECT_NEAR(back->experiment[1].ground.total[2], total, std::fabs(total) * 1e-4) << text;
+    EXPECT_EQ(back->experiment[1].ground.total[1], 1.5f);
+    EXPECT_EQ(back->experiment[1].ground.total[3], 0.0f);
+  }
 }
 
 TEST(AnswerFileWriterTest, GroundStatesOnlyWhenTheFirstExperimentIsTimegs) {

@@ -187,6 +187,43 @@ TEST(EffectiveEnergies, DenaturantLowersEnergyLinearly) {
   }
 }
 
+// A complex with two sites in a denaturant scan: each site energy G_k = XSG_k - m_k D, the
+// complex the Boltzmann mean of the two, computed here in double precision; with a two-state
+// free species the unfolded share of its energy comes off as for a one-site complex.
+TEST(EffectiveEnergies, DenaturantScanOfTwoSitesTakesTheirBoltzmannMean) {
+  const double t = 298.0;
+  const double rt = kR * t;
+  for (const int unfoldingStates : {1, 2}) {
+    SCOPED_TRACE(unfoldingStates);
+    const ModelDefinition model =
+        modelOf({{1, 1, 0, 2, {1, 1}}, {1, 0, 0, unfoldingStates, {1, 1}}, {0, 1, 0, 1, {1}}}, 1);
+    SpeciesEnergies energies;
+    energies.isomerEnergy[1][1] = 6.0f;
+    energies.isomerEnergy[1][2] = 5.5f;
+    energies.slope[1][1] = 1.0f;
+    energies.slope[1][2] = 0.2f;
+    energies.isomerEnergy[2][1] = 3.0f;
+    energies.slope[2][1] = 1.2f;
+    Conditions conditions = conditionsAt(ExperimentType::kFold, static_cast<float>(t));
+    conditions.total[2] = 1e-6f;
+    for (const float d : {0.0f, 0.5f, 2.0f}) {
+      updateEffectiveEnergies(model, 1, d, conditions, energies);
+      const double g1 = 6.0 - 1.0 * d;
+      const double g2 = 5.5 - 0.2 * d;
+      const double w1 = std::exp(g1 / rt);
+      const double w2 = std::exp(g2 / rt);
+      double expected = (w1 * g1 + w2 * g2) / (w1 + w2);
+      if (unfoldingStates == 2) {
+        const double gu = 3.0 - 1.2 * d;
+        const double folded = std::exp(gu / rt) / (1.0 + std::exp(gu / rt));
+        expected -= gu * (1.0 - folded);
+      }
+      EXPECT_NEAR(energies.effective[1], expected, 1e-4) << d;
+      EXPECT_NEAR(energies.fraction[1][1], w1 / (w1 + w2), 1e-5) << d;
+    }
+  }
+}
+
 TEST(EffectiveEnergies, TitrationSetsTotalAndKeepsFirstPointEnergies) {
   const ModelDefinition model = modelOf(kBindingModel, 1);
   SpeciesEnergies energies;

@@ -82,6 +82,28 @@ TEST(RunSequence, BatchListRunsEveryAnswerFileInOrder) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.res"));
 }
 
+// A batch name in another folder: its results go beside it under its own name, while its data
+// and model files are still found in the current folder.
+TEST(RunSequence, BatchAnswerFileInTheParentFolder) {
+  TempDir dir;
+  copyExample(dir, "dimer-titration");
+  std::filesystem::create_directory(dir.path() / "run.1");
+  for (const char* name : {"dimer.dat", "dimerm.ans"})
+    std::filesystem::rename(dir.path() / name, dir.path() / "run.1" / name);
+  std::filesystem::rename(dir.path() / "t.ans", dir.path() / "a.ans");
+  dir.write("run.1/global.tbl", settings({kAutomatic}));
+  dir.write("run.1/batch.glb", "../a.ans\n");
+  std::filesystem::current_path(dir.path() / "run.1");
+  RecordingConsole console;
+  RunSequence(console, RunRequest{});
+  std::filesystem::current_path(dir.path());
+  EXPECT_TRUE(console.saw("Batch run #  1 completed.")) << console.lines.back();
+  for (const char* name : {"a.res", "a.tmp", "a.dis"}) EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+  EXPECT_EQ(linesOf(dir.path() / "a.ans").size(), linesOf(kExamples + "dimer-titration/t.ans").size());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "run.1"))
+    EXPECT_EQ(entry.path().filename().string().find(".res"), std::string::npos) << entry.path();
+}
+
 TEST(RunSequence, BatchListFaults) {
   struct Case {
     const char* name;
@@ -181,10 +203,9 @@ TEST(ResultFiles, DerivedNames) {
     const char* answer;
     const char* expected;
     bool message;
-  } cases[] = {{"t.ans", "t.res", false},
-               {"data.answer", "data.res", false},
-               {"run1", "run1.res", true},
-               {"a.b.c", "a.res", false}};
+  } cases[] = {{"t.ans", "t.res", false},       {"data.answer", "data.res", false},
+               {"run1", "run1.res", true},      {"a.b.c", "a.res", false},
+               {"../a.ans", "../a.res", false}, {"my.project/run1", "my.project/run1.res", true}};
   for (const auto& c : cases) {
     RecordingConsole console;
     EXPECT_EQ(DerivedFileName(c.answer, "res", console), c.expected);

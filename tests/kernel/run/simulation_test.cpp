@@ -511,3 +511,46 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleSimulation, ::testing::ValuesIn(exampl
 
 }  // namespace
 }  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// The operator's S, polled before each experiment, ends the pass: the experiments simulated so
+// far are written and the rest keep their abscissas; Q writes nothing at all.
+TEST(Simulation, KeysStopThePassBetweenExperiments) {
+  class SecondPoll : public IterationCallback {
+   public:
+    explicit SecondPoll(FitCommand command) : command_(command) {}
+    FitCommand poll() override { return ++polls_ == 2 ? command_ : FitCommand::kContinue; }
+
+   private:
+    FitCommand command_;
+    int polls_ = 0;
+  };
+  struct Case {
+    const char* name;
+    FitCommand command;
+    bool firstWritten;
+  } cases[] = {{"S", FitCommand::kStopAndSave, true}, {"Q", FitCommand::kQuit, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("a.dat", "0.5\n1.0\n");
+    dir.write("b.dat", "0.5\n1.0\n");
+    dir.write("xval.res", "earlier\n");
+    KernelState state = twoExperiments(2, 2);
+    KnownModel model;
+    SimulationNoise noise;
+    RecordingConsole console;
+    console.input = {"f", "f"};
+    SecondPoll callback(c.command);
+    EXPECT_EQ(SimulateWith(state, noise, model, console, RunRequest{}, &callback), c.firstWritten);
+    EXPECT_EQ(readRows(dir, "a.dat").size(), c.firstWritten ? 2u : 0u);
+    EXPECT_EQ(dir.read("b.dat"), "0.5\n1.0\n");
+    EXPECT_EQ(dir.read("xval.res") != "earlier\n", c.firstWritten);
+    EXPECT_FALSE(console.saw("Simulation complete."));
+  }
+}
+
+}  // namespace
+}  // namespace talvor

@@ -1,0 +1,107 @@
+#include "kernel/base/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace talvor {
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string cause(int error) { return std::strerror(error); }
+
+// Permission bits that open(O_CREAT, 0666) would give under the current umask.
+mode_t createdMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const std::string& contents, int& error) {
+  const char* data = contents.data();
+  size_t left = contents.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string replacementRefusal(const std::string& path, int& error) {
+  struct stat info {};
+  // The new file is made beside the target, so its folder must take a new file.
+  if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+    return "File " + path + " cannot be written: its folder " + folderOf(path) + " " +
+           (error == ENOENT ? "does not exist." : "is not writable.");
+  }
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::string();
+    error = errno;
+    return "File " + path + " cannot be examined: " + cause(error) + ".";
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return "File " + path + " is not a regular file; it is left as it is.";
+  }
+  if (::access(path.c_str(), W_OK) != 0) {
+    error = errno;
+    return "File " + path + " is not writable; it is left as it is.";
+  }
+  error = 0;
+  return std::string();
+}
+
+std::string replacementRefusal(const std::string& path) {
+  int error = 0;
+  return replacementRefusal(path, error);
+}
+
+bool replaceFile(const std::string& path, const std::string& contents, std::string& error) {
+  error = replacementRefusal(path);
+  if (!error.empty()) return false;
+  struct stat info {};
+  const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : createdMode();
+
+  std::string temporary = folderOf(path) + "/." + fileOf(path) + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "File " + path + " cannot be written (no temporary file in its folder: " + cause(errno) +
+            "); the old file is left as it was.";
+    return false;
+  }
+  int failure = 0;
+  bool ok = writeAll(fd, contents, failure);
+  if (ok && ::fchmod(fd, mode) != 0) ok = (failure = errno, false);
+  if (ok && ::fsync(fd) != 0) ok = (failure = errno, false);
+  if (::close(fd) != 0 && ok) ok = (failure = errno, false);
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = (failure = errno, false);
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    error = "Error in writing file " + path + ": " + cause(failure) + "; the old file is left as it was.";
+  }
+  return ok;
+}
+
+}  // namespace talvor
