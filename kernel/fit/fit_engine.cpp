@@ -384,6 +384,7 @@ FitOutcome Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator
   // The work arrays are large: keep them off the caller's stack (the library runs on the
   // desktop program's thread). This is the fit's only allocation.
   auto engine = std::make_unique<Engine>(state, fit, evaluator, console, callback);
+  evaluator.beginFit();
   FitOutcome summary;
   summary.end = engine->run();
   summary.message = fitEndMessage(summary.end, fit);

@@ -1,6 +1,8 @@
 #pragma once
 // Binds the fit engine to the equilibrium model: one experiment evaluated at a parameter vector.
 
+#include <memory>
+
 #include "kernel/base/console.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/fit/fit_engine.h"
@@ -10,14 +12,17 @@ namespace talvor {
 
 class EquilibriumEvaluator : public ExperimentEvaluator {
  public:
-  EquilibriumEvaluator(KernelState& state, Console& console) : state_(state), console_(console) {}
+  EquilibriumEvaluator(KernelState& state, Console& console)
+      : state_(state), console_(console), cache_(std::make_unique<EvaluationCache>()) {}
+
+  void beginFit() override { cache_->reset(); }
 
   bool evaluate(int experiment, const ParameterVector& p, ModelValues& model) override {
     if (!state_.experiment[experiment].isEquilibrium()) {
       model.fill(0.0f);
       return true;
     }
-    if (!EvaluateExperiment(state_, experiment, p, result_, console_)) return false;
+    if (!EvaluateExperiment(state_, experiment, p, result_, console_, cache_.get())) return false;
     unconverged_ += result_.unconvergedPoints;
     model = result_.model;
     return true;
@@ -37,6 +42,8 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
   KernelState& state_;
   Console& console_;
   EvaluationResult result_;
+  // Large: kept off the stack of the library's caller.
+  std::unique_ptr<EvaluationCache> cache_;
   int unconverged_ = 0;
 };
 

@@ -82,7 +82,7 @@ def analyse(source, kernel, example, scans):
 
 
 def main():
-    source, kernel = sys.argv[1], sys.argv[2]
+    source, kernel = sys.argv[1], os.path.abspath(sys.argv[2])
     reference_path = os.path.join(source, "tests", "reference", "vectors", "agreement-before.json")
     if "--record" in sys.argv:
         reference = {ex: analyse(source, kernel, ex, None) for ex in EXAMPLES}
