@@ -264,12 +264,14 @@ SpeciationOutcome solveRand(const SpeciationProblem& problem, std::array<float, 
 // ln(x_i) = -g_i + sum_j a(i, j) pi_j: at equilibrium every species' chemical potential is the sum
 // of its elements' potentials, so the m element potentials (for a free species of unit
 // coefficient, the log of its concentration) fix all n amounts.
+// Only entries 1..n and 1..m are set and read: the arrays are left uninitialised, since the
+// system is built afresh at every point.
 struct NewtonSystem {
   int n = 0;
   int m = 0;
-  std::array<ElementVector, kMaxSpecies + 1> a{};
-  SpeciesVector g{};
-  ElementVector b{};
+  std::array<ElementVector, kMaxSpecies + 1> a;
+  SpeciesVector g;
+  ElementVector b;
 
   // Amounts at pi, and Phi(pi) = sum_i x_i - sum_j b_j pi_j, the convex function whose gradient
   // is the element residual: its minimum is the equilibrium. False when an amount is not finite.
@@ -286,10 +288,39 @@ struct NewtonSystem {
   }
 };
 
+// J dpi = rhs for the symmetric m x m Jacobian of the element balances, m <= 3, by Cramer's rule;
+// false when J is singular.
+bool solveSmallSystem(const ElementMatrix& jac, const ElementVector& rhs, int m, ElementVector& step) {
+  if (m == 1) {
+    if (jac[1][1] == 0.0) return false;
+    step[1] = rhs[1] / jac[1][1];
+    return true;
+  }
+  if (m == 2) {
+    const double det = jac[1][1] * jac[2][2] - jac[1][2] * jac[2][1];
+    if (det == 0.0) return false;
+    step[1] = (rhs[1] * jac[2][2] - jac[1][2] * rhs[2]) / det;
+    step[2] = (jac[1][1] * rhs[2] - rhs[1] * jac[2][1]) / det;
+    return true;
+  }
+  const auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
+                       double a33) {
+    return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
+  };
+  const ElementMatrix& j = jac;
+  const double det = det3(j[1][1], j[1][2], j[1][3], j[2][1], j[2][2], j[2][3], j[3][1], j[3][2], j[3][3]);
+  if (det == 0.0) return false;
+  step[1] = det3(rhs[1], j[1][2], j[1][3], rhs[2], j[2][2], j[2][3], rhs[3], j[3][2], j[3][3]) / det;
+  step[2] = det3(j[1][1], rhs[1], j[1][3], j[2][1], rhs[2], j[2][3], j[3][1], rhs[3], j[3][3]) / det;
+  step[3] = det3(j[1][1], j[1][2], rhs[1], j[2][1], j[2][2], rhs[2], j[3][1], j[3][2], rhs[3]) / det;
+  return true;
+}
+
 constexpr int kNewtonIterationLimit = 40;
-// A Newton step of at most this size in every ln x is the last one: convergence is quadratic, so
-// the error left after it is of its square, far below single precision.
-constexpr double kNewtonFinalStep = 1e-6;
+// A Newton step of at most this size in every element potential is the last one: convergence is
+// quadratic, so the error left after it is of the order of its square, far below single
+// precision.
+constexpr double kNewtonFinalStep = 2e-5;
 // Steps in ln x are capped so that a poor start cannot overflow the exponentials.
 constexpr double kNewtonLargestStep = 4.0;
 
@@ -300,7 +331,7 @@ bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector&
   const int m = s.m;
   double phi = 0.0;
   if (!s.amounts(pi, x, phi)) return false;
-  SpeciesVector xTrial{};
+  SpeciesVector xTrial;
   for (int iter = 0; iter < kNewtonIterationLimit; ++iter) {
     // J dpi = -F with F_j = sum_i a(i, j) x_i - b_j and J_jk = sum_i a(i, j) a(i, k) x_i.
     ElementMatrix jac{};
@@ -315,11 +346,21 @@ bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector&
       }
     }
     ElementVector step{};
-    if (!solveElementSystem(jac, rhs, m, step)) return false;
+    if (!solveSmallSystem(jac, rhs, m, step)) return false;
     double largest = 0.0;
     for (int j = 1; j <= m; ++j) {
       if (!std::isfinite(step[j])) return false;
       largest = std::max(largest, std::fabs(step[j]));
+    }
+    if (largest <= kNewtonFinalStep) {
+      // The last step: exp(t) = 1 + t + t^2 / 2 to within t^3 / 6, far below rounding.
+      for (int j = 1; j <= m; ++j) pi[j] += step[j];
+      for (int i = 1; i <= n; ++i) {
+        double t = 0.0;
+        for (int j = 1; j <= m; ++j) t += s.a[i][j] * step[j];
+        x[i] *= 1.0 + t * (1.0 + 0.5 * t);
+      }
+      return true;
     }
     double length = largest > kNewtonLargestStep ? kNewtonLargestStep / largest : 1.0;
     ElementVector trial{};
@@ -335,7 +376,6 @@ bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector&
     pi = trial;
     x = xTrial;
     phi = phiTrial;
-    if (length == 1.0 && largest <= kNewtonFinalStep) return true;
   }
   return false;
 }
@@ -376,7 +416,7 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
     start.valid = false;
     return solveSpeciation(problem, amount);
   }
-  SpeciesVector x{};
+  SpeciesVector x;
   if (start.valid) {
     ElementVector pi{};
     for (int j = 1; j <= system.m; ++j) pi[j] = start.potential[j];
