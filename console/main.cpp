@@ -1,6 +1,7 @@
 // The console analysis kernel: runs in the current directory, talks on the terminal.
 
 #include <cstdio>
+#include <iostream>
 #include <string_view>
 
 #include "console/terminal_console.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     print(stderr, kUsage);
     return 2;
   }
+  // The console's lines are buffered by the stream alone, flushed when the kernel says so; input
+  // still flushes them first (cin stays tied to cout).
+  std::ios::sync_with_stdio(false);
   talvor::TerminalConsole console;
   talvor::RunSequence(console, talvor::RunRequest{});
   return 0;

@@ -36,11 +36,16 @@ class RawKeyboard {
 
 }  // namespace
 
-void TerminalConsole::line(std::string_view text) {
-  std::cout << text << '\n' << std::flush;
+// Lines wait in the stream's buffer until the kernel flushes: a write per line would cost more
+// than a fit's arithmetic.
+void TerminalConsole::line(std::string_view text) { std::cout << text << '\n'; }
+
+void TerminalConsole::errorLine(std::string_view text) {
+  line(text);
+  flush();
 }
 
-void TerminalConsole::errorLine(std::string_view text) { line(text); }
+void TerminalConsole::flush() { std::cout.flush(); }
 
 bool TerminalConsole::readLine(std::string& text) {
   std::cout << std::flush;
@@ -58,6 +63,7 @@ bool TerminalConsole::keyPressed() {
 }
 
 char TerminalConsole::readKey() {
+  flush();
   RawKeyboard keyboard;
   if (!keyboard.active()) return 0;
   char c = 0;

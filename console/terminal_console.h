@@ -13,6 +13,7 @@ class TerminalConsole : public Console {
   bool keyPressed() override;
   char readKey() override;
   void pause() override;
+  void flush() override;
 };
 
 }  // namespace talvor

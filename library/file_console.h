@@ -23,6 +23,7 @@ class FileConsole : public Console {
   bool keyPressed() override { return false; }
   char readKey() override { return 0; }
   void pause() override {}
+  void flush() override { output_.flush(); }
 
  private:
   std::ofstream output_;

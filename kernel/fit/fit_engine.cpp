@@ -191,6 +191,7 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
   fit_.degreesOfFreedom = nu;
   fit_.chiSquare = global / static_cast<float>(nu);
   console_.line(ListLine() << "Global chisquare iteration # " << fit_.iteration << " = " << fit_.chiSquare);
+  console_.flush();
   return Pass::kDone;
 }
 

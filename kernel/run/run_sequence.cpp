@@ -229,7 +229,9 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
 
 }  // namespace
 
-void RunSequence(Console& console, const RunRequest& request) {
+namespace {
+
+void runSequence(Console& console, const RunRequest& request) {
   auto state = std::make_unique<KernelState>();
   if (!readSettings("global.tbl", state->settings, console)) return;
   KernelSettings& settings = state->settings;
@@ -251,6 +253,14 @@ void RunSequence(Console& console, const RunRequest& request) {
     if (runAnswerFile(*state, k, report, console, request) == FileEnd::kStop) return;
   }
   console.line(ListLine() << "Return from global KERNEL. You can close this window now");
+}
+
+}  // namespace
+
+void RunSequence(Console& console, const RunRequest& request) {
+  runSequence(console, request);
+  // Every way out, fatal ones included, shows the lines still held back.
+  console.flush();
 }
 
 }  // namespace talvor
