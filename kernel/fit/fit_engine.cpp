@@ -288,7 +288,8 @@ FitEnd Engine::run() {
       for (;;) {
         if (!solve()) return FitEnd::kDecompositionFailed;
         for (int i = 1; i <= n_; ++i) {
-          trial[i] = state_.parameters.value[i] + eq_.delta[i];
+          // The parameter a confidence scan holds keeps its grid value exactly.
+          trial[i] = i == fit_.heldLogic ? state_.parameters.value[i] : state_.parameters.value[i] + eq_.delta[i];
           if (settings_.debugEcho) console_.line(ListLine() << "C p v try: " << i << trial[i] << eq_.delta[i]);
         }
         if (!BOUNDS(state_, trial, fit_.flamde, console_)) break;

@@ -13,7 +13,10 @@ namespace talvor {
 class EquilibriumEvaluator : public ExperimentEvaluator {
  public:
   EquilibriumEvaluator(KernelState& state, Console& console)
-      : state_(state), console_(console), cache_(std::make_unique<EvaluationCache>()) {}
+      : state_(state), console_(&console), cache_(std::make_unique<EvaluationCache>()) {}
+
+  // Where the evaluation's fatal messages go from now on.
+  void setConsole(Console& console) { console_ = &console; }
 
   void beginFit() override { cache_->reset(); }
 
@@ -22,7 +25,7 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
       model.fill(0.0f);
       return true;
     }
-    if (!EvaluateExperiment(state_, experiment, p, result_, console_, cache_.get())) return false;
+    if (!EvaluateExperiment(state_, experiment, p, result_, *console_, cache_.get())) return false;
     unconverged_ += result_.unconvergedPoints;
     model = result_.model;
     return true;
@@ -40,7 +43,7 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
 
  private:
   KernelState& state_;
-  Console& console_;
+  Console* console_;
   EvaluationResult result_;
   // Large: kept off the stack of the library's caller.
   std::unique_ptr<EvaluationCache> cache_;
