@@ -114,6 +114,13 @@ class ScanRunner {
       const size_t k = next_.fetch_add(1);
       if (k >= points_.size()) return;
       Refit& refit = *refits_[k];
+      {
+        // A grid value starts only when the caller's thread has asked for a stop after
+        // recording the one `workers` places before it: a stop then leaves at most the refits
+        // under way to finish.
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_.wait(lock, [&] { return k < releasedUpTo_ || command_.command.load() != FitCommand::kContinue; });
+      }
       if (command_.command.load() != FitCommand::kContinue)
         refit.skipped = true;
       else if (!points_[k].outside)
@@ -146,17 +153,36 @@ class ScanRunner {
     refit.value = state.parameters.value;
   }
 
-  // Waits for refit k, asking the caller's callback meanwhile.
+  // Asks the caller's callback, and passes a stop on to the workers.
+  void ask(IterationCallback* callback) {
+    if (callback == nullptr || command_.command.load() != FitCommand::kContinue) return;
+    const FitCommand c = callback->poll();
+    if (c == FitCommand::kContinue) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      command_.command.store(c);
+    }
+    released_.notify_all();
+  }
+
+  // Lets grid values up to `count` - 1 start.
+  void release(size_t count) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      releasedUpTo_ = count;
+    }
+    released_.notify_all();
+  }
+
+  // Waits for refit k, asking the caller's callback before and while it waits.
   void await(size_t k, IterationCallback* callback) {
+    ask(callback);
     std::unique_lock<std::mutex> lock(mutex_);
     while (!refits_[k]->done) {
       done_.wait_for(lock, kPollInterval);
-      if (callback != nullptr && command_.command.load() == FitCommand::kContinue) {
-        lock.unlock();
-        const FitCommand c = callback->poll();
-        if (c != FitCommand::kContinue) command_.command.store(c);
-        lock.lock();
-      }
+      lock.unlock();
+      ask(callback);
+      lock.lock();
     }
   }
 
@@ -169,6 +195,8 @@ class ScanRunner {
   std::atomic<size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable done_;
+  std::condition_variable released_;
+  size_t releasedUpTo_ = 0;
   SharedCommand command_;
 };
 
@@ -198,6 +226,7 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
   const size_t count = threaded ? std::min(static_cast<size_t>(workers), points_.size()) : 1;
   for (size_t t = 0; t < count; ++t) copies.push_back(std::make_unique<KernelState>(state_));
   std::vector<std::thread> threads;
+  releasedUpTo_ = count;
   if (threaded)
     for (size_t t = 0; t < count; ++t) threads.emplace_back([this, &copies, t] { work(*copies[t]); });
   LineBuffer unused;
@@ -252,9 +281,16 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
       closeScanInterval(state_, scan_, point.interval);
       openInterval = 0;
     }
+    if (threaded) release(k + 1 + count);
   }
   // Workers still refitting after a quit or a fatal end stop at their next poll.
-  if (end != ScanRunEnd::kComplete) command_.command.store(FitCommand::kQuit);
+  if (end != ScanRunEnd::kComplete) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      command_.command.store(FitCommand::kQuit);
+    }
+    released_.notify_all();
+  }
   for (std::thread& t : threads) t.join();
   fit.evaluations = evaluations;
   if (end == ScanRunEnd::kComplete && k < points_.size()) end = ScanRunEnd::kStopped;
