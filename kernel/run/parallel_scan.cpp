@@ -115,9 +115,9 @@ class ScanRunner {
       if (k >= points_.size()) return;
       Refit& refit = *refits_[k];
       {
-        // A grid value starts only when the caller's thread has asked for a stop after
-        // recording the one `workers` places before it: a stop then leaves at most the refits
-        // under way to finish.
+        // A grid value starts only once the one `workers` places before it has been recorded,
+        // the caller having been asked about a stop in between: a stop then leaves at most the
+        // refits under way to finish, whatever the threads' timing.
         std::unique_lock<std::mutex> lock(mutex_);
         released_.wait(lock, [&] { return k < releasedUpTo_ || command_.command.load() != FitCommand::kContinue; });
       }
@@ -281,6 +281,8 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
       closeScanInterval(state_, scan_, point.interval);
       openInterval = 0;
     }
+    // The refit's lines have been shown: free them, a long scan would hold them all.
+    refits_[k].reset();
     if (threaded) release(k + 1 + count);
   }
   // Workers still refitting after a quit or a fatal end stop at their next poll.
