@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "kernel/model/equilibrium_model.h"
@@ -28,7 +29,7 @@ constexpr float kTemperature = 298.15f;
 constexpr float kEnergies[] = {0.0f, 8.185f, 15.0f, 15.0f};
 constexpr float kCoefficients[][3] = {{}, {1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {1, 0, 0}, {0, 1, 0}};
 
-void BM_SpeciationSolve(benchmark::State& state) {
+SpeciationProblem benchmarkProblem() {
   SpeciationProblem problem;
   problem.species = 5;
   problem.elements = 2;
@@ -37,13 +38,36 @@ void BM_SpeciationSolve(benchmark::State& state) {
   for (int i = 1; i <= 3; ++i) problem.potential[i] = -kEnergies[i] * 503.2206f / kTemperature;
   problem.start[4] = 1e-6f;
   problem.start[5] = 2e-6f;
+  return problem;
+}
+
+// Cold: the RAND search alone, as every point was solved before warm starts.
+void BM_SpeciationSolveCold(benchmark::State& state) {
+  const SpeciationProblem problem = benchmarkProblem();
   std::array<float, kMaxSpecies + 1> amount{};
   for (auto _ : state) {
     solveSpeciation(problem, amount);
     benchmark::DoNotOptimize(amount);
   }
 }
-BENCHMARK(BM_SpeciationSolve);
+BENCHMARK(BM_SpeciationSolveCold);
+
+// Warm: from the solution at stability constants 1 % different, as between a fit's derivative
+// columns (the start is restored before every solve, so each one does the same work).
+void BM_SpeciationSolveWarm(benchmark::State& state) {
+  SpeciationProblem problem = benchmarkProblem();
+  std::array<float, kMaxSpecies + 1> amount{};
+  SpeciationStart nearby;
+  for (int i = 1; i <= 3; ++i) problem.potential[i] -= 0.01f;
+  solveSpeciation(problem, amount, nearby);
+  for (int i = 1; i <= 3; ++i) problem.potential[i] += 0.01f;
+  for (auto _ : state) {
+    SpeciationStart start = nearby;
+    solveSpeciation(problem, amount, start);
+    benchmark::DoNotOptimize(amount);
+  }
+}
+BENCHMARK(BM_SpeciationSolveWarm);
 
 std::string modelText() {
   const std::string stars(75, '*');
@@ -99,8 +123,10 @@ void BM_EvaluateExperiment50Points(benchmark::State& state) {
 
   SilentConsole console;
   EvaluationResult out;
+  // Warm, as inside a fit: every point starts from its solution of the previous evaluation.
+  auto cache = std::make_unique<EvaluationCache>();
   for (auto _ : state) {
-    if (!EvaluateExperiment(kernel, 1, p, out, console)) {
+    if (!EvaluateExperiment(kernel, 1, p, out, console, cache.get())) {
       state.SkipWithError("evaluation failed");
       break;
     }

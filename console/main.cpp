@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string_view>
 
 #include "console/terminal_console.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   // A file-size limit then makes a write fail with a message instead of killing the program
   // halfway through a file.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The console's lines are buffered by the stream alone, flushed when the kernel says so; input
+  // still flushes them first (cin stays tied to cout).
+  std::ios::sync_with_stdio(false);
   talvor::TerminalConsole console;
   talvor::RunSequence(console, talvor::RunRequest{});
   return 0;

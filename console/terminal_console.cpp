@@ -65,9 +65,16 @@ void TerminalConsole::cookedKeyboard() {
   gRaw = 0;
 }
 
-void TerminalConsole::line(std::string_view text) { std::cout << text << '\n' << std::flush; }
+// Lines wait in the stream's buffer until the kernel flushes: a write per line would cost more
+// than a fit's arithmetic.
+void TerminalConsole::line(std::string_view text) { std::cout << text << '\n'; }
 
-void TerminalConsole::errorLine(std::string_view text) { line(text); }
+void TerminalConsole::errorLine(std::string_view text) {
+  line(text);
+  flush();
+}
+
+void TerminalConsole::flush() { std::cout.flush(); }
 
 // A terminal that belongs to another process group has no answer for a background run: that is
 // the end of input, not a reason to stop the program.
@@ -88,6 +95,7 @@ bool TerminalConsole::keyPressed() {
 }
 
 char TerminalConsole::readKey() {
+  flush();
   if (!rawKeyboard()) return 0;
   char c = 0;
   return read(STDIN_FILENO, &c, 1) == 1 ? c : 0;

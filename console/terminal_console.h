@@ -18,6 +18,7 @@ class TerminalConsole : public Console {
   bool keyPressed() override;
   char readKey() override;
   void pause() override;
+  void flush() override;
 
  private:
   bool rawKeyboard();

@@ -23,6 +23,7 @@ class FileConsole : public Console {
   bool keyPressed() override { return false; }
   char readKey() override { return 0; }
   void pause() override {}
+  void flush() override { output_.flush(); }
 
   // Every error line of this console, each ended by a line end.
   const std::string& errorText() const { return errorText_; }

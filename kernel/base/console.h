@@ -25,6 +25,10 @@ class Console {
   // Holds a fatal message on screen until the operator presses Enter; returns at once when no
   // operator can answer.
   virtual void pause() = 0;
+  // Lines may be held back for speed; this shows every line written so far. The kernel calls it
+  // after each evaluation pass of a fit and at the end of a run, so the operator follows the fit.
+  // Error lines, prompts and pauses show everything before them without it.
+  virtual void flush() {}
 };
 
 }  // namespace talvor

@@ -20,13 +20,11 @@ class Console;
 // Outputs: true at the first violation, after `flamde` has been multiplied by 10 and printed;
 // false when every parameter is in range. A value that is not a number is always in range.
 // Effects: state.boundsP2 takes every in-range `ptwo` value met; trace lines go to the console.
-bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptry, float& flamde,
-            Console& console);
+bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptry, float& flamde, Console& console);
 
 // Applies the same rules to `p` without printing, without touching the damping and without
 // remembering `ptwo` values. Returns true and the logic number of the first parameter out of
 // range, false when all are in range.
-bool firstOutOfBounds(const KernelState& state, const std::array<float, kMaxParameters + 1>& p,
-                      int& logic);
+bool firstOutOfBounds(const KernelState& state, const std::array<float, kMaxParameters + 1>& p, int& logic);
 
 }  // namespace talvor

@@ -1,7 +1,10 @@
 #include "kernel/fit/confidence_scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 
 #include "kernel/base/console.h"
@@ -38,8 +41,10 @@ std::string covarianceNumber(float value) {
   return formatG(value, kCovarianceField, 1);
 }
 
-void writePoint(const KernelState& state, const FitState& fit, ConfidenceScan& scan) {
-  const ConfidenceInterval& interval = scan.interval[scan.current];
+}  // namespace
+
+void writeScanPoint(const KernelState& state, const FitState& fit, ConfidenceScan& scan, int current) {
+  const ConfidenceInterval& interval = scan.interval[current];
   // Value in columns 34..48 and chi-square in 49..63, where the desktop program reads them.
   scan.confidence << ' ' << formatA(state.parameters.descriptor[interval.field], kDescriptorWidth) << "  "
                   << rightAligned(listReal(state.parameters.value[interval.logic]), 15)
@@ -50,6 +55,40 @@ void writePoint(const KernelState& state, const FitState& fit, ConfidenceScan& s
     scan.covariance << ((j % kValuesPerLine == 0 || j == n) ? "\n" : " ");
   }
 }
+
+void closeScanInterval(const KernelState& state, ConfidenceScan& scan, int current) {
+  scan.confidence << std::string(kDashes, '-') << '\n';
+  scan.covariance << " Confidence interval on parameter = "
+                  << formatA(state.parameters.descriptor[scan.interval[current].logic], kDescriptorWidth) << '\n';
+}
+
+void finishScan(ConfidenceScan& scan, Console& console) {
+  console.line(ListLine() << "Confidence interval analysis complete.");
+  console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
+  scan.confidence.close();
+  console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));
+  scan.covariance.close();
+}
+
+std::vector<float> scanGrid(const ConfidenceInterval& interval) {
+  // The same float sums as the record step: each value is the previous one plus the step.
+  std::vector<float> grid{interval.lower};
+  for (float next = interval.lower + interval.step; next < interval.upper; next += interval.step) {
+    if (!(next > grid.back())) break;  // refused when read; never loop on a grid that stands still
+    grid.push_back(next);
+  }
+  return grid;
+}
+
+bool gridCanAdvance(float lower, float upper, float step) {
+  if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(step) || !(step > 0.0f)) return false;
+  if (!(lower < upper)) return true;  // one point, at lower
+  // Float spacing grows with magnitude: the grid is coarsest at its largest value.
+  const float largest = std::max(std::fabs(lower), std::fabs(std::nextafter(upper, lower)));
+  return step >= std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest;
+}
+
+namespace {
 
 void startRefit(FitState& fit) {
   fit.iteration = 1;
@@ -103,6 +142,11 @@ bool openScanFiles(const KernelState& state, ConfidenceScan& scan, const std::st
   scan.covarianceName = covarianceFile;
   scan.confidence.close();
   scan.covariance.close();
+  // A scan that ends early must not leave the previous scan's points to be plotted as its own.
+  for (const std::string* name : {&confidenceFile, &covarianceFile}) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(*name, error)) std::filesystem::remove(*name, error);
+  }
   for (auto [stream, name] :
        {std::pair{&scan.confidence, &confidenceFile}, std::pair{&scan.covariance, &covarianceFile}}) {
     errno = 0;
@@ -139,7 +183,7 @@ void startScan(KernelState& state, FitState& fit, ConfidenceScan& scan, Console&
 
 ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console) {
   startRefit(fit);
-  writePoint(state, fit, scan);
+  writeScanPoint(state, fit, scan, scan.current);
   const ConfidenceInterval& interval = scan.interval[scan.current];
   const int held = interval.logic;
   auto& p = state.parameters.value;
@@ -153,9 +197,7 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
     return ScanStep::kRefit;
   }
 
-  scan.confidence << std::string(kDashes, '-') << '\n';
-  scan.covariance << " Confidence interval on parameter = "
-                  << formatA(state.parameters.descriptor[held], kDescriptorWidth) << '\n';
+  closeScanInterval(state, scan, scan.current);
   p[held] = scan.best[held];
   ++scan.current;
   if (scan.current <= scan.count) {
@@ -166,11 +208,7 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
   }
 
   fit.heldLogic = 0;
-  console.line(ListLine() << "Confidence interval analysis complete.");
-  console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
-  scan.confidence.close();
-  console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));
-  scan.covariance.close();
+  finishScan(scan, console);
   return ScanStep::kComplete;
 }
 

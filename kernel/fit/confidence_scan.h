@@ -16,6 +16,7 @@
 #include <array>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/kernel_data.h"
@@ -67,6 +68,22 @@ enum class ScanStep { kRefit, kComplete };
 // last interval prints the closing lines, closes the files, clears fit.heldLogic and returns
 // kComplete: the run then ends.
 ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console);
+
+// The pieces of the record step, for a caller that refits the grid values in any order and
+// records them in grid order: the point of interval `current` (P(L) and fit.chiSquare of the
+// refitted `state`) in both files; the end of interval `current`'s block in both files; the
+// closing lines, with both files closed.
+void writeScanPoint(const KernelState& state, const FitState& fit, ConfidenceScan& scan, int current);
+void closeScanInterval(const KernelState& state, ConfidenceScan& scan, int current);
+void finishScan(ConfidenceScan& scan, Console& console);
+
+// The grid values of an interval in order, as the record step reaches them: lo, lo + d, ...
+// while below hi; lo alone when the first step reaches hi.
+std::vector<float> scanGrid(const ConfidenceInterval& interval);
+
+// False when the grid from `lower` towards `upper` by `step` cannot advance: a bound or the step
+// not finite, a step not above 0, or a step below the float spacing of the grid's largest value.
+bool gridCanAdvance(float lower, float upper, float step);
 
 // Chi-square level for confidence p (0.5 <= p < 1): chiMin times the upper point x of the F
 // distribution with (n, n) degrees of freedom, P(F <= x) = p, found by midpoint integration of

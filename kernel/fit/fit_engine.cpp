@@ -214,6 +214,7 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
   fit_.degreesOfFreedom = nu;
   fit_.chiSquare = global / static_cast<float>(nu);
   console_.line(ListLine() << "Global chisquare iteration # " << fit_.iteration << " = " << fit_.chiSquare);
+  console_.flush();
   return Pass::kDone;
 }
 
@@ -317,7 +318,8 @@ FitEnd Engine::run() {
       for (int violations = 0;; ++violations) {
         if (!solve()) return FitEnd::kDecompositionFailed;
         for (int i = 1; i <= n_; ++i) {
-          trial[i] = state_.parameters.value[i] + eq_.delta[i];
+          // The parameter a confidence scan holds keeps its grid value exactly.
+          trial[i] = i == fit_.heldLogic ? state_.parameters.value[i] : state_.parameters.value[i] + eq_.delta[i];
           if (settings_.debugEcho) console_.line(ListLine() << "C p v try: " << i << trial[i] << eq_.delta[i]);
         }
         if (!BOUNDS(state_, trial, fit_.flamde, console_)) break;
@@ -423,6 +425,7 @@ FitOutcome Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator
   // The work arrays are large: keep them off the caller's stack (the library runs on the
   // desktop program's thread). This is the fit's only allocation.
   auto engine = std::make_unique<Engine>(state, fit, evaluator, console, callback);
+  evaluator.beginFit();
   FitOutcome summary;
   summary.end = engine->run();
   summary.message = fitEndMessage(summary.end, fit);

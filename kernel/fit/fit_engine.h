@@ -26,6 +26,9 @@ class ExperimentEvaluator {
   // Fills model(1..N) for experiment `experiment` at `p`. Returns false when the run must stop
   // (the evaluator has printed why).
   virtual bool evaluate(int experiment, const ParameterVector& p, ModelValues& model) = 0;
+  // Called at the start of every fit: whatever the evaluator kept from earlier evaluations to
+  // speed up later ones is dropped, so that a fit's results never depend on what ran before.
+  virtual void beginFit() {}
 };
 
 // What the operator (or a desktop Cancel) wants, asked between experiments of every evaluation

@@ -28,7 +28,6 @@ constexpr int kSvdMaxOrder = 61;
 //        " Convergence failure in qr bidiagonal svd routine." has gone to the console and a, b
 //        and s hold partial results.
 // Nothing is done when m or n is 0 or less (errorFlag 0).
-void SVDSolver(float* a, int lda, int m, int n, float* b, int ldb, int nb, float* s, int& errorFlag,
-               Console& console);
+void SVDSolver(float* a, int lda, int m, int n, float* b, int ldb, int nb, float* s, int& errorFlag, Console& console);
 
 }  // namespace talvor

@@ -236,12 +236,17 @@ std::string_view modelFileName(const KernelState& state, int experiment) {
 
 // Loads the experiment's model file when it has changed, and checks the experiment again when
 // the model loaded is not the one it was last checked against.
-bool ensurePrepared(KernelState& state, int experiment, Console& console) {
+bool ensurePrepared(KernelState& state, int experiment, Console& console, EvaluationCache* cache = nullptr) {
   const ExperimentRecord& record = state.experiment[experiment];
   if (record.slotCount() == 0) return fatal(console, experiment, "it has no parameter lines to name its model file");
   const std::string_view modelName = modelFileName(state, experiment);
-  if (!loadModelFile(modelName, state.model, state.modelStamp, console)) return false;
   PreparedExperiment& prepared = state.prepared[experiment];
+  // Within a fit the model file is taken as checked once it has been: the evaluation then
+  // touches no file at all.
+  const bool current = cache != nullptr && cache->modelFileChecked && state.modelStamp.path == modelName;
+  if (current && prepared.modelGeneration == state.modelStamp.generation) return true;
+  if (!current && !loadModelFile(modelName, state.model, state.modelStamp, console)) return false;
+  if (cache != nullptr) cache->modelFileChecked = true;
   if (prepared.modelGeneration == state.modelStamp.generation) return true;
   prepared.modelGeneration = -1;
 
@@ -303,7 +308,7 @@ bool PrepareExperiment(KernelState& state, int experiment, Console& console) {
 }
 
 bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
-                        EvaluationResult& out, Console& console) {
+                        EvaluationResult& out, Console& console, EvaluationCache* cache) {
   const ExperimentRecord& record = state.experiment[experiment];
   const ParameterTable& parameters = state.parameters;
   out = EvaluationResult{};
@@ -311,7 +316,7 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
   out.slotCount = record.slotCount();
   for (int j = 1; j <= out.slotCount; ++j)
     if (parameters.descriptorHasFix(record.slots[j].descriptor)) ++out.fixedCount;
-  if (!ensurePrepared(state, experiment, console)) return false;
+  if (!ensurePrepared(state, experiment, console, cache)) return false;
   const std::string_view modelName = modelFileName(state, experiment);
   const ModelDefinition& model = state.model;
   const GroundState& ground = record.ground;
@@ -378,7 +383,9 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
       problem.potential[complexes + j] = 0.0f;
       problem.start[complexes + j] = conditions.total[j];
     }
-    if (solveSpeciation(problem, amount) != SpeciationOutcome::kConverged) ++out.unconvergedPoints;
+    const SpeciationOutcome outcome = cache != nullptr ? solveSpeciation(problem, amount, cache->start[experiment][i])
+                                                       : solveSpeciation(problem, amount);
+    if (outcome != SpeciationOutcome::kConverged) ++out.unconvergedPoints;
 
     for (int s = 1; s <= model.species; ++s) {
       out.concentration[i][s] = amount[s];

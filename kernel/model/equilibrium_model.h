@@ -15,6 +15,7 @@
 #include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
 #include "kernel/model/observables.h"
+#include "kernel/model/speciation_solver.h"
 
 namespace talvor {
 
@@ -78,11 +79,26 @@ struct EvaluationResult {
 // fatal message has been printed and the operator asked to press Enter.
 bool PrepareExperiment(KernelState& state, int experiment, Console& console);
 
+// What one fit's evaluations carry from one to the next: the speciation of every point as the
+// warm start of its next solve, and whether the model file has been checked. Reset at the start
+// of every fit, so that a fit's results never depend on what ran before it.
+struct EvaluationCache {
+  std::array<std::array<SpeciationStart, kMaxPoints + 1>, kMaxExperiments + 1> start{};
+  bool modelFileChecked = false;
+  void reset() {
+    for (auto& experiment : start)
+      for (SpeciationStart& point : experiment) point.valid = false;
+    modelFileChecked = false;
+  }
+};
+
 // The model value of every point of experiment `experiment` (data type TIMEGS) at the parameter
 // vector p, indexed by logic number. The model file is parsed again only when it has changed
-// (state.model, state.modelStamp), and the experiment is then checked again. Returns false when
-// the run must stop: the fatal message has been printed and the operator asked to press Enter.
+// (state.model, state.modelStamp), and the experiment is then checked again. With a `cache`, the
+// model file's identity is checked once per fit (the first evaluation after cache->reset()) and
+// the speciation starts from the cache. Returns false when the run must stop: the fatal message
+// has been printed and the operator asked to press Enter.
 bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
-                        EvaluationResult& out, Console& console);
+                        EvaluationResult& out, Console& console, EvaluationCache* cache = nullptr);
 
 }  // namespace talvor

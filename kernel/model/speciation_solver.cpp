@@ -1,5 +1,6 @@
 #include "kernel/model/speciation_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -39,9 +40,9 @@ bool solveElementSystem(ElementMatrix& r, ElementVector& c, int m, ElementVector
   return true;
 }
 
-}  // namespace
-
-SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount) {
+// The RAND search itself; also hands back the element potentials of its last step.
+SpeciationOutcome solveRand(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                            ElementVector& pi) {
   const int n = problem.species;
   const int m = problem.elements;
 
@@ -54,7 +55,7 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
   SpeciesVector y{};
   ElementVector b{};
   ElementVector residual{};
-  ElementVector pi{};
+  pi.fill(0.0);
   // order[position] is the species at that position; positions 1..active are the active part.
   std::array<int, kMaxSpecies + 1> order{};
 
@@ -258,6 +259,183 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
     amount[i] = e >= kSmallestExponent ? static_cast<float>(std::exp(e)) : 0.0f;
   }
   return outcome;
+}
+
+// ln(x_i) = -g_i + sum_j a(i, j) pi_j: at equilibrium every species' chemical potential is the sum
+// of its elements' potentials, so the m element potentials (for a free species of unit
+// coefficient, the log of its concentration) fix all n amounts.
+// Only entries 1..n and 1..m are set and read: the arrays are left uninitialised, since the
+// system is built afresh at every point.
+struct NewtonSystem {
+  int n = 0;
+  int m = 0;
+  std::array<ElementVector, kMaxSpecies + 1> a;
+  SpeciesVector g;
+  ElementVector b;
+
+  // Amounts at pi, and Phi(pi) = sum_i x_i - sum_j b_j pi_j, the convex function whose gradient
+  // is the element residual: its minimum is the equilibrium. False when an amount is not finite.
+  bool amounts(const ElementVector& pi, SpeciesVector& x, double& phi) const {
+    phi = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      double e = -g[i];
+      for (int j = 1; j <= m; ++j) e += a[i][j] * pi[j];
+      x[i] = std::exp(e);
+      phi += x[i];
+    }
+    for (int j = 1; j <= m; ++j) phi -= b[j] * pi[j];
+    return std::isfinite(phi);
+  }
+};
+
+// J dpi = rhs for the symmetric m x m Jacobian of the element balances, m <= 3, by Cramer's rule;
+// false when J is singular.
+bool solveSmallSystem(const ElementMatrix& jac, const ElementVector& rhs, int m, ElementVector& step) {
+  if (m == 1) {
+    if (jac[1][1] == 0.0) return false;
+    step[1] = rhs[1] / jac[1][1];
+    return true;
+  }
+  if (m == 2) {
+    const double det = jac[1][1] * jac[2][2] - jac[1][2] * jac[2][1];
+    if (det == 0.0) return false;
+    step[1] = (rhs[1] * jac[2][2] - jac[1][2] * rhs[2]) / det;
+    step[2] = (jac[1][1] * rhs[2] - rhs[1] * jac[2][1]) / det;
+    return true;
+  }
+  const auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
+                       double a33) {
+    return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
+  };
+  const ElementMatrix& j = jac;
+  const double det = det3(j[1][1], j[1][2], j[1][3], j[2][1], j[2][2], j[2][3], j[3][1], j[3][2], j[3][3]);
+  if (det == 0.0) return false;
+  step[1] = det3(rhs[1], j[1][2], j[1][3], rhs[2], j[2][2], j[2][3], rhs[3], j[3][2], j[3][3]) / det;
+  step[2] = det3(j[1][1], rhs[1], j[1][3], j[2][1], rhs[2], j[2][3], j[3][1], rhs[3], j[3][3]) / det;
+  step[3] = det3(j[1][1], j[1][2], rhs[1], j[2][1], j[2][2], rhs[2], j[3][1], j[3][2], rhs[3]) / det;
+  return true;
+}
+
+constexpr int kNewtonIterationLimit = 40;
+// A Newton step of at most this size in every element potential is the last one: convergence is
+// quadratic, so the error left after it is of the order of its square, far below single
+// precision.
+constexpr double kNewtonFinalStep = 2e-5;
+// Steps in ln x are capped so that a poor start cannot overflow the exponentials.
+constexpr double kNewtonLargestStep = 4.0;
+
+// Newton's method on the element potentials from `pi`, with the step halved while Phi rises.
+// On success `pi` holds the equilibrium potentials and `x` the amounts.
+bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector& x) {
+  const int n = s.n;
+  const int m = s.m;
+  double phi = 0.0;
+  if (!s.amounts(pi, x, phi)) return false;
+  SpeciesVector xTrial;
+  for (int iter = 0; iter < kNewtonIterationLimit; ++iter) {
+    // J dpi = -F with F_j = sum_i a(i, j) x_i - b_j and J_jk = sum_i a(i, j) a(i, k) x_i.
+    ElementMatrix jac{};
+    ElementVector rhs{};
+    for (int j = 1; j <= m; ++j) rhs[j] = s.b[j];
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= m; ++j) {
+        const double ax = s.a[i][j] * x[i];
+        if (ax == 0.0) continue;
+        rhs[j] -= ax;
+        for (int k = 1; k <= m; ++k) jac[j][k] += ax * s.a[i][k];
+      }
+    }
+    ElementVector step{};
+    if (!solveSmallSystem(jac, rhs, m, step)) return false;
+    double largest = 0.0;
+    for (int j = 1; j <= m; ++j) {
+      if (!std::isfinite(step[j])) return false;
+      largest = std::max(largest, std::fabs(step[j]));
+    }
+    if (largest <= kNewtonFinalStep) {
+      // The last step: exp(t) = 1 + t + t^2 / 2 to within t^3 / 6, far below rounding.
+      for (int j = 1; j <= m; ++j) pi[j] += step[j];
+      for (int i = 1; i <= n; ++i) {
+        double t = 0.0;
+        for (int j = 1; j <= m; ++j) t += s.a[i][j] * step[j];
+        x[i] *= 1.0 + t * (1.0 + 0.5 * t);
+      }
+      return true;
+    }
+    double length = largest > kNewtonLargestStep ? kNewtonLargestStep / largest : 1.0;
+    ElementVector trial{};
+    double phiTrial = 0.0;
+    for (;;) {
+      for (int j = 1; j <= m; ++j) trial[j] = pi[j] + length * step[j];
+      // Rounding may let Phi rise by a few units in its last place near the minimum.
+      const bool finite = s.amounts(trial, xTrial, phiTrial);
+      if (finite && phiTrial <= phi + 1e-13 * std::fabs(phi)) break;
+      length *= 0.5;
+      if (length < 1e-8) return false;
+    }
+    pi = trial;
+    x = xTrial;
+    phi = phiTrial;
+  }
+  return false;
+}
+
+bool buildNewtonSystem(const SpeciationProblem& problem, NewtonSystem& s) {
+  s.n = problem.species;
+  s.m = problem.elements;
+  for (int i = 1; i <= s.n; ++i) {
+    s.g[i] = problem.potential[i];
+    for (int j = 1; j <= s.m; ++j) s.a[i][j] = problem.coefficient[i][j];
+  }
+  // An element with no amount drives its potential to minus infinity: only the RAND search,
+  // which eliminates the species that hold it, can treat that.
+  for (int j = 1; j <= s.m; ++j) {
+    double total = 0.0;
+    for (int i = 1; i <= s.n; ++i) total += s.a[i][j] * problem.start[i];
+    if (!(total > 0.0)) return false;
+    s.b[j] = total;
+  }
+  return true;
+}
+
+void storeAmounts(const NewtonSystem& s, const SpeciesVector& x, std::array<float, kMaxSpecies + 1>& amount) {
+  for (int i = 1; i <= s.n; ++i) amount[i] = x[i] >= 1e-36 ? static_cast<float>(x[i]) : 0.0f;
+}
+
+}  // namespace
+
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount) {
+  ElementVector pi{};
+  return solveRand(problem, amount, pi);
+}
+
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                                  SpeciationStart& start) {
+  NewtonSystem system;
+  if (!buildNewtonSystem(problem, system)) {
+    start.valid = false;
+    return solveSpeciation(problem, amount);
+  }
+  SpeciesVector x;
+  if (start.valid) {
+    ElementVector pi{};
+    for (int j = 1; j <= system.m; ++j) pi[j] = start.potential[j];
+    if (newtonOnPotentials(system, pi, x)) {
+      for (int j = 1; j <= system.m; ++j) start.potential[j] = pi[j];
+      storeAmounts(system, x, amount);
+      return SpeciationOutcome::kConverged;
+    }
+  }
+  // Cold, or the warm start failed: the RAND search, then Newton to the same accuracy as a warm
+  // solve, so that a point's value does not depend on how it was started.
+  ElementVector pi{};
+  const SpeciationOutcome outcome = solveRand(problem, amount, pi);
+  start.valid = false;
+  if (!newtonOnPotentials(system, pi, x)) return outcome;
+  start.valid = true;
+  for (int j = 1; j <= system.m; ++j) start.potential[j] = pi[j];
+  storeAmounts(system, x, amount);
+  return SpeciationOutcome::kConverged;
 }
 
 }  // namespace talvor

@@ -39,4 +39,20 @@ enum class SpeciationOutcome {
 // decides whether they serve.
 SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount);
 
+// The element potentials pi_j of one point's last solution (ln x_i = -g_i + sum_j a(i, j) pi_j):
+// the start of the same point's next solve.
+struct SpeciationStart {
+  bool valid = false;
+  std::array<double, kMaxElements + 1> potential{};
+};
+
+// The same equilibrium, reached faster when `start` holds the solution of a nearby problem:
+// Newton's method on the element potentials in double precision, from `start` when it is valid;
+// otherwise, or when Newton fails, the search above followed by Newton steps to the same
+// accuracy. `start` is then the new solution (invalid when Newton could not settle; an element
+// with a total of 0 always goes to the search above). The amounts agree with the cold solve's
+// to its tolerance; those of a warm and a cold start agree to rounding.
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                                  SpeciationStart& start);
+
 }  // namespace talvor

@@ -1,6 +1,7 @@
 #include "kernel/run/confidence_dialogue.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "kernel/base/console.h"
@@ -103,8 +104,14 @@ bool readBounds(Console& console, const RunRequest& request, int i, ConfidenceIn
     for (int k = 0; readable && k < 3; ++k) readable = parseFreeReal(items[k], value[k]);
     if (!readable) {
       refuse(console, request, ListLine() << "Three numbers are needed: lower bound, upper bound, increment.");
+    } else if (!std::isfinite(value[0]) || !std::isfinite(value[1]) || !std::isfinite(value[2])) {
+      refuse(console, request, ListLine() << "The bounds and the delta increment must be finite numbers.");
     } else if (!(value[2] > 0.0f)) {
       refuse(console, request, ListLine() << "The delta increment must be greater than 0.");
+    } else if (!gridCanAdvance(value[0], value[1], value[2])) {
+      refuse(console, request,
+             ListLine() << "The delta increment" << value[2] << " is below the float spacing of the values from"
+                        << value[0] << " to" << value[1] << ": the grid cannot advance.");
     } else {
       interval.lower = value[0];
       interval.upper = value[1];

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "kernel/base/console.h"
-#include "kernel/run/fit_summary.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/run/fit_summary.h"
 #include "kernel/run/result_files.h"
 
 namespace talvor {

@@ -1,6 +1,8 @@
 #pragma once
 // Binds the fit engine to the equilibrium model: one experiment evaluated at a parameter vector.
 
+#include <memory>
+
 #include "kernel/base/console.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/fit/fit_engine.h"
@@ -10,14 +12,20 @@ namespace talvor {
 
 class EquilibriumEvaluator : public ExperimentEvaluator {
  public:
-  EquilibriumEvaluator(KernelState& state, Console& console) : state_(state), console_(console) {}
+  EquilibriumEvaluator(KernelState& state, Console& console)
+      : state_(state), console_(&console), cache_(std::make_unique<EvaluationCache>()) {}
+
+  // Where the evaluation's fatal messages go from now on.
+  void setConsole(Console& console) { console_ = &console; }
+
+  void beginFit() override { cache_->reset(); }
 
   bool evaluate(int experiment, const ParameterVector& p, ModelValues& model) override {
     if (!state_.experiment[experiment].isEquilibrium()) {
       model.fill(0.0f);
       return true;
     }
-    if (!EvaluateExperiment(state_, experiment, p, result_, console_)) return false;
+    if (!EvaluateExperiment(state_, experiment, p, result_, *console_, cache_.get())) return false;
     unconverged_ += result_.unconvergedPoints;
     model = result_.model;
     return true;
@@ -35,8 +43,10 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
 
  private:
   KernelState& state_;
-  Console& console_;
+  Console* console_;
   EvaluationResult result_;
+  // Large: kept off the stack of the library's caller.
+  std::unique_ptr<EvaluationCache> cache_;
   int unconverged_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/keyboard_interrupt.h"
 #include "kernel/run/model_evaluator.h"
+#include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
 #include "kernel/run/simulation.h"
 
@@ -198,33 +199,25 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
-  bool confidenceRequested = false;
-  for (;;) {
-    const FitOutcome outcome = Fit(state, fit, evaluator, console, &keyboard);
-    evaluator.reportUnconverged(console);
-    if (!outcome.usable()) return FileEnd::kStop;
-    if (confidenceRequested) {
-      // Fit summary and limits: keep the refit's point before the record step moves on.
-      const int held = scan->interval[scan->current].logic;
-      profiles->record(scan->current, held, state.parameters.value[held], fit.chiSquare);
-      if (RIGINTRecord(state, fit, *scan, console) == ScanStep::kComplete) {
-        reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
-        return FileEnd::kStop;
-      }
-      continue;
-    }
-    times.end = now();
-    if (!settings.automaticMode) completionReport(state, fit, console);
-    if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
-    // Fit summary beside the result files; its covariance needs the model, like the fit.
-    if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
-    writeFitSummary(state, *summary, console);
-    if (!askConfidence(state, console, request)) break;
+  const FitOutcome outcome = Fit(state, fit, evaluator, console, &keyboard);
+  evaluator.reportUnconverged(console);
+  if (!outcome.usable()) return FileEnd::kStop;
+  times.end = now();
+  if (!settings.automaticMode) completionReport(state, fit, console);
+  if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
+  // Fit summary beside the result files; its covariance needs the model, like the fit.
+  if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
+  writeFitSummary(state, *summary, console);
+  if (askConfidence(state, console, request)) {
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
     if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return FileEnd::kStop;
     if (request.levels != nullptr) fillLevels(*scan, state.experimentCount, request.levels);
-    confidenceRequested = true;
+    // The refits at the grid values are independent: one per core at a time.
+    const ScanRunEnd end = runConfidenceScan(state, fit, *scan, *profiles, console, &keyboard, scanWorkers());
+    if (end == ScanRunEnd::kComplete || end == ScanRunEnd::kStopped)
+      reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
+    return FileEnd::kStop;
   }
 
   console.line(ListLine() << "Batch run # " << k << " completed.");
@@ -236,7 +229,9 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
 
 }  // namespace
 
-void RunSequence(Console& console, const RunRequest& request) {
+namespace {
+
+void runSequence(Console& console, const RunRequest& request) {
   auto state = std::make_unique<KernelState>();
   if (!readSettings("global.tbl", state->settings, console)) return;
   KernelSettings& settings = state->settings;
@@ -258,6 +253,14 @@ void RunSequence(Console& console, const RunRequest& request) {
     if (runAnswerFile(*state, k, report, console, request) == FileEnd::kStop) return;
   }
   console.line(ListLine() << "Return from global KERNEL. You can close this window now");
+}
+
+}  // namespace
+
+void RunSequence(Console& console, const RunRequest& request) {
+  runSequence(console, request);
+  // Every way out, fatal ones included, shows the lines still held back.
+  console.flush();
 }
 
 }  // namespace talvor

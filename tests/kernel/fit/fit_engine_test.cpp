@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -26,6 +27,39 @@ FitEnd runFit(KernelState& state, ExperimentEvaluator& evaluator, RecordingConso
 
 // One point y = 2, model F = p from p = 1: chi = 1, and with flamde 1 the first step is 0.5,
 // giving a trial chi of 0.25: an improvement of exactly 0.75.
+// The console may hold lines back; the fit shows each evaluation pass as soon as its global
+// chi-square is known, and tells its evaluator once, at its start, to drop what it cached.
+TEST(FitEngine, ShowsEveryPassAtItsEndAndStartsItsEvaluatorAfresh) {
+  struct FlushCountingConsole : RecordingConsole {
+    std::vector<size_t> flushedAt;  // lines recorded at each flush
+    void flush() override { flushedAt.push_back(lines.size()); }
+  };
+  struct CountingEvaluator : LineEvaluator {
+    using LineEvaluator::LineEvaluator;
+    int fitsBegun = 0;
+    int callsAtBegin = -1;
+    void beginFit() override {
+      ++fitsBegun;
+      callsAtBegin = calls;
+    }
+  };
+  auto state = makeState({{{0.0f, 2.0f}}}, {1.0f}, {{1}});
+  CountingEvaluator model(*state);
+  FlushCountingConsole console;
+  FitState fit;
+  runFit(*state, model, console, fit);
+  EXPECT_EQ(model.fitsBegun, 1);
+  EXPECT_EQ(model.callsAtBegin, 0);
+  int passes = 0;
+  for (size_t i = 0; i < console.lines.size(); ++i) {
+    if (console.lines[i].find("Global chisquare iteration #") == std::string::npos) continue;
+    ++passes;
+    EXPECT_NE(std::find(console.flushedAt.begin(), console.flushedAt.end(), i + 1), console.flushedAt.end())
+        << "pass line " << i << " not flushed";
+  }
+  EXPECT_GT(passes, 0);
+}
+
 TEST(FitEngine, ImprovementEqualToSmallestChangeEndsAsConvergedAndKeepsTheValue) {
   auto state = makeState({{{0.0f, 2.0f}}}, {1.0f}, {{1}});
   state->settings.smallestChange = 0.75f;

@@ -220,5 +220,75 @@ TEST(SpeciationSolver, ThreeElementModelConservesTotalsAndObeysMassAction) {
   }
 }
 
+// The warm-started solve reaches the equilibrium of the search above, to its tolerance, and
+// tighter: mass balance and mass action hold to 1e-6. A solve from the previous solution of a
+// nearby problem, and one from a start far off, agree with a cold solve of the same problem to
+// rounding.
+TEST(SpeciationSolver, WarmStartReachesTheSameEquilibriumFromAnyStart) {
+  struct Case {
+    const char* name;
+    std::vector<Species> complexes;
+    std::vector<double> totals;
+  };
+  const std::vector<Case> cases = {
+      {"weak dimer, dilute", {{2, 0, 0, std::log(1e-2)}}, {1e-9}},
+      {"strong dimer, concentrated", {{2, 0, 0, std::log(1e9)}}, {1e-3}},
+      {"tight 1:1, equal totals", {{1, 1, 0, std::log(1e9)}}, {1e-6, 1e-6}},
+      {"1:1, ligand in excess", {{1, 1, 0, std::log(1e6)}}, {1e-6, 1e-3}},
+      {"four complexes of two elements",
+       {{1, 1, 0, std::log(1e6)}, {1, 2, 0, std::log(1e10)}, {2, 1, 0, std::log(1e11)}, {2, 2, 0, std::log(1e17)}},
+       {1e-4, 1e-6}},
+      {"three elements",
+       {{1, 1, 0, std::log(1e6)}, {1, 0, 1, std::log(1e5)}, {1, 1, 1, std::log(1e12)}},
+       {1e-5, 2e-5, 3e-5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpeciationProblem problem = makeProblem(c.complexes, c.totals);
+    const int complexes = static_cast<int>(c.complexes.size());
+    Amounts search{}, cold{}, warm{}, far{};
+    solveSpeciation(problem, search);
+    SpeciationStart start;
+    ASSERT_EQ(solveSpeciation(problem, cold, start), SpeciationOutcome::kConverged);
+    ASSERT_TRUE(start.valid);
+    expectMassBalance(problem, cold, c.totals, 1e-6);
+    for (int i = 1; i <= problem.species; ++i) EXPECT_NEAR(cold[i] / search[i], 1.0, 2e-5) << "species " << i;
+    // Mass action, ln x_c = ln K_c + sum_j a(c, j) ln x_free,j, in double.
+    for (int s = 1; s <= complexes; ++s) {
+      double expected = -static_cast<double>(problem.potential[s]);
+      for (int j = 1; j <= problem.elements; ++j)
+        expected += problem.coefficient[s][j] * std::log(static_cast<double>(cold[complexes + j]));
+      EXPECT_NEAR(std::log(static_cast<double>(cold[s])), expected, 1e-6) << "complex " << s;
+    }
+
+    // A nearby problem, as after a derivative step: every stability constant 3 % higher.
+    for (int s = 1; s <= complexes; ++s) problem.potential[s] -= 0.03f;
+    Amounts reference{};
+    SpeciationStart fresh;
+    ASSERT_EQ(solveSpeciation(problem, reference, fresh), SpeciationOutcome::kConverged);
+    ASSERT_EQ(solveSpeciation(problem, warm, start), SpeciationOutcome::kConverged);
+    SpeciationStart distant;
+    distant.valid = true;  // every free concentration 1 M: far off, the step control must cope
+    ASSERT_EQ(solveSpeciation(problem, far, distant), SpeciationOutcome::kConverged);
+    for (int i = 1; i <= problem.species; ++i) {
+      EXPECT_NEAR(warm[i] / reference[i], 1.0, 1e-6) << "species " << i;
+      EXPECT_NEAR(far[i] / reference[i], 1.0, 1e-6) << "species " << i;
+    }
+  }
+}
+
+// An element whose total is 0 has no finite potential: the warm path hands the point to the
+// search, whose amounts come back unchanged, and keeps no start.
+TEST(SpeciationSolver, WarmStartLeavesAnElementWithoutAmountToTheSearch) {
+  const SpeciationProblem problem = makeProblem({{1, 1, 0, std::log(1e6)}}, {1e-6, 0.0});
+  Amounts search{}, warm{};
+  const SpeciationOutcome expected = solveSpeciation(problem, search);
+  SpeciationStart start;
+  start.valid = true;
+  EXPECT_EQ(solveSpeciation(problem, warm, start), expected);
+  EXPECT_FALSE(start.valid);
+  EXPECT_EQ(warm, search);
+}
+
 }  // namespace
 }  // namespace talvor
