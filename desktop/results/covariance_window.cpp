@@ -20,6 +20,7 @@
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
 #include "project/session.h"
+#include "results/graph_export_bar.h"
 #include "results/plot_view.h"
 
 namespace talvorgui {
@@ -117,7 +118,11 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   levels->addWidget(lbl97val_, 3, 2);
   levels->setRowStretch(4, 1);
   auto* middle = new QHBoxLayout;
-  middle->addWidget(picgraph1_, 1);
+  auto* picture = new QVBoxLayout;
+  picture->addWidget(picgraph1_, 1);
+  picture->addWidget(new GraphExportBar(
+      picgraph1_, [this] { return figure(); }, dialogs_));
+  middle->addLayout(picture, 1);
   middle->addLayout(levels);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -369,6 +374,11 @@ void CovarianceWindow::showScanned(int k) {
     covariance_->setRowHidden(r, table.hiddenRows[r]);
   }
   for (int c = 1; c < table.cols; ++c) covariance_->setColumnWidth(c, kScanColumnPixels);
+}
+
+GraphFigure CovarianceWindow::figure() const {
+  const int k = std::max(comboNfitplot_->currentIndex() + 1, 1);
+  return confidenceFigure(picgraph1_->items(), session_.scanSetup().chosen[k].caption);
 }
 
 void CovarianceWindow::closeWindow() {

@@ -21,3 +21,10 @@ add_dependencies(desktop_results_window_test talvorg)
 talvor_desktop_qt_test(desktop_results_tab_test results/results_tab_test.cpp)
 target_compile_definitions(desktop_results_tab_test PRIVATE
   TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")
+
+# Export of the graphs as PNG, SVG and PDF; the PDF is read back with poppler-utils.
+talvor_desktop_qt_test(desktop_graph_export_test results/graph_export_test.cpp)
+target_compile_definitions(desktop_graph_export_test PRIVATE
+  TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
+  TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+add_dependencies(desktop_graph_export_test talvorg)
