@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "kernel/model/answer_file_reader.h"
 #include "kernel/fit/fit_engine.h"
+#include "kernel/model/answer_file_reader.h"
 #include "kernel/model/kernel_data.h"
+#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "support/recording_console.h"
-#include "kernel/run/kernel_settings.h"
 
 namespace talvor::bench {
 
@@ -52,25 +52,28 @@ inline void writeBenchmarkProject(const std::filesystem::path& dir) {
       std::snprintf(line, sizeof line, "%.6g %.7f 0.01\n", 0.4 * i, fb * bound + (1 - fb) * free);
       data << line;
     }
-    answer << " Data type:TIMEGS\n Filename:" << name << "\n -------parameter type-  P  L   ---logic #---  ---initial value---\n";
+    answer << " Data type:TIMEGS\n Filename:" << name
+           << "\n -------parameter type-  P  L   ---logic #---  ---initial value---\n";
     std::snprintf(line, sizeof line, "      bm.ans deltaG                 01  01       6.0\n");
     answer << line;
     std::snprintf(line, sizeof line, "      bm.ans Xval                   02  02       1.3\n");
     answer << line;
-    std::snprintf(line, sizeof line, "      bm.ans Xval                   %02d  %02d       0.9\n", nextLogic, nextLogic);
+    std::snprintf(line, sizeof line, "      bm.ans Xval                   %02d  %02d       0.9\n", nextLogic,
+                  nextLogic);
     answer << line;
     ++nextLogic;
-    std::snprintf(line, sizeof line, "      bm.ans Xval   fix             %02d  %02d       1.0\n", nextLogic, nextLogic);
+    std::snprintf(line, sizeof line, "      bm.ans Xval   fix             %02d  %02d       1.0\n", nextLogic,
+                  nextLogic);
     answer << line;
     ++nextLogic;
     answer << " " << std::string(65, '-') << "\n";
-    std::snprintf(line, sizeof line, " obspr 00 00 lig1  %011.6f 0000.000000 0000.000000 0000.000000 0000.000000\n 291.00\n",
-                  protein);
+    std::snprintf(line, sizeof line,
+                  " obspr 00 00 lig1  %011.6f 0000.000000 0000.000000 0000.000000 0000.000000\n 291.00\n", protein);
     grstate += line;
   }
   answer << " grstate parameters follow:\n" << grstate;
-  std::filesystem::copy_file(std::filesystem::path(TALVOR_SOURCE_DIR) / "examples/settings/nosim.tbl", dir / "global.tbl",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::filesystem::path(TALVOR_SOURCE_DIR) / "examples/settings/nosim.tbl",
+                             dir / "global.tbl", std::filesystem::copy_options::overwrite_existing);
 }
 
 // The project written into the current directory, read and ready to fit.
@@ -86,7 +89,7 @@ struct BenchmarkFit {
     fit.flamde = state->settings.initialFlamde;
     evaluator = std::make_unique<EquilibriumEvaluator>(*state, console);
   }
-  FitEnd run() { return Fit(*state, fit, *evaluator, console); }
+  FitEnd run() { return Fit(*state, fit, *evaluator, console).end; }
 };
 
 }  // namespace talvor::bench

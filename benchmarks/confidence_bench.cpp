@@ -9,7 +9,7 @@
 #include "benchmark_project.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/model/confidence_intervals.h"
+#include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "support/recording_console.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The console program's binding of the kernel console to the terminal.
 
-#include "kernel/run/console.h"
+#include "kernel/base/console.h"
 
 namespace talvor {
 

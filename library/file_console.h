@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/run/console.h"
+#include "kernel/base/console.h"
 
 namespace talvor {
 

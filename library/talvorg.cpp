@@ -3,6 +3,8 @@
 // and error.txt, and control always comes back to the caller. Nothing survives between calls:
 // every call builds its own run state.
 
+#include "library/talvorg.h"
+
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -10,8 +12,7 @@
 #include <new>
 #include <string>
 
-#include "library/talvorg.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "library/file_console.h"

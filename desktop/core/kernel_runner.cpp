@@ -24,7 +24,7 @@ bool readWhole(const fs::path& path, std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& staleRunFiles() {
-  static const std::vector<std::string> files{"t.con", "t.cov", "t.res", "t.tmp"};
+  static const std::vector<std::string> files{"t.con", "t.cov", "t.res", "t.tmp", "t.json", "t.lim"};
   return files;
 }
 

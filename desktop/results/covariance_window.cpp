@@ -20,6 +20,7 @@
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
 #include "project/session.h"
+#include "results/fit_summary_reader.h"
 #include "results/graph_export_bar.h"
 #include "results/plot_view.h"
 
@@ -117,12 +118,17 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   levels->addWidget(label("lbl9772", "0.9772"), 3, 1);
   levels->addWidget(lbl97val_, 3, 2);
   levels->setRowStretch(4, 1);
+  lblLimits_ = label("lblLimits", "");
+  lblLimits_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Room for the heading and both levels, so the plot does not jump when the limits arrive.
+  lblLimits_->setMinimumHeight(3 * lblLimits_->fontMetrics().lineSpacing());
+  auto* plotAndLimits = new QVBoxLayout;
+  plotAndLimits->addWidget(picgraph1_, 1);
+  plotAndLimits->addWidget(lblLimits_);
   auto* middle = new QHBoxLayout;
-  auto* picture = new QVBoxLayout;
-  picture->addWidget(picgraph1_, 1);
-  picture->addWidget(new GraphExportBar(
+  plotAndLimits->addWidget(new GraphExportBar(
       picgraph1_, [this] { return figure(); }, dialogs_));
-  middle->addLayout(picture, 1);
+  middle->addLayout(plotAndLimits, 1);
   middle->addLayout(levels);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -323,6 +329,9 @@ void CovarianceWindow::analyze() {
   }
   txtcalculating_->setText(QStringLiteral("Entering TALVOR... Performing analysis"));
   QCoreApplication::processEvents();
+  // Limits of an earlier scan must not stand beside a scan that ends before writing its own.
+  std::error_code stale;
+  std::filesystem::remove(std::filesystem::path(session_.applicationFolder().toStdString()) / "t.lim", stale);
   KernelCall call = scanCall(logic, ranges);
   call.levels.fill(0.0);
   // A library that cannot be loaded ends the analysis without a message.
@@ -342,6 +351,7 @@ void CovarianceWindow::showScanned(int k) {
   covariance_->clear();
   covariance_->setRowCount(0);
   covariance_->setColumnCount(0);
+  lblLimits_->clear();
   const ScanParameter& p = session_.scanSetup().chosen[k];
   const int e = std::max(p.experiment, 1);
   lbl67val_->setText(QString::fromStdString(formatPattern(scan_.level67[e], "0.0##E+00")));
@@ -356,11 +366,15 @@ void CovarianceWindow::showScanned(int k) {
       dialogs_.message(this,
                        QStringLiteral("Range for plot has max X equal to min X. Check Bounds for all experiments."));
   }
-  if (!readTextLines(folder / "t.cov", lines)) return;
-  readCovarianceLines(lines, n, scan_);
   const ProjectModel& project = session_.project();
   const int logic =
       p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
+  std::vector<ConfidenceLimitRow> limits;
+  const SummaryRead limitsRead = readConfidenceLimits(folder / "t.lim", limits);
+  lblLimits_->setText(QString::fromStdString(
+      limitsRead.status == SummaryReadStatus::kInvalid ? limitsRead.message : confidenceLimitsText(limits, logic)));
+  if (!readTextLines(folder / "t.cov", lines)) return;
+  readCovarianceLines(lines, n, scan_);
   const CovarianceTable table = covarianceTable(scan_, k, logic);
   covariance_->setRowCount(table.rows);
   covariance_->setColumnCount(table.cols);

@@ -70,6 +70,7 @@ class CovarianceWindow : public QWidget {
   PlotView* picgraph1_ = nullptr;
   QLabel* lbl67val_ = nullptr;
   QLabel* lbl97val_ = nullptr;
+  QLabel* lblLimits_ = nullptr;
   QTableWidget* covariance_ = nullptr;
   int editRow_ = -1;
   int editCol_ = -1;

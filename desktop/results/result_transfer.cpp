@@ -13,6 +13,15 @@ bool copyOver(const std::filesystem::path& from, const std::filesystem::path& to
   return !error;
 }
 
+// The copy of a file that only newer kernels write; without it the copy beside the answer file
+// is removed, so that it never describes another run than the result file beside it.
+bool copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  if (std::filesystem::exists(existingIgnoringCase(from), error)) return copyOver(from, to);
+  std::filesystem::remove(existingIgnoringCase(to), error);
+  return true;
+}
+
 }  // namespace
 
 bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
@@ -38,6 +47,8 @@ bool copyResultFiles(const ResultCopy& copy) {
   if (!copy.simulation) {
     if (!copyOver(copy.kernelFolder / "t.res", copy.base + ".res")) return false;
     if (!copyOver(copy.kernelFolder / "t.tmp", copy.base + ".tmp")) return false;
+    // A kernel that writes no fit summary must not leave an earlier run's one to be shown.
+    if (!copyIfPresent(copy.kernelFolder / "t.json", copy.base + ".json")) return false;
   } else {
     for (const std::string& path : copy.dataPaths) {
       if (!copyOver(copy.kernelFolder / "temp" / fileNamePart(path), path)) return false;
@@ -48,6 +59,7 @@ bool copyResultFiles(const ResultCopy& copy) {
   if (std::filesystem::exists(copy.programFolder / "t.con", error)) {
     if (!copyOver(copy.kernelFolder / "t.con", copy.base + ".con")) return false;
     if (!copyOver(copy.kernelFolder / "t.cov", copy.base + ".cov")) return false;
+    if (!copyIfPresent(copy.kernelFolder / "t.lim", copy.base + ".lim")) return false;
   }
   return true;
 }

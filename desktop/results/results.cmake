@@ -3,6 +3,7 @@
 target_sources(talvorgui_core PRIVATE
   results/confidence_scan.cpp
   results/fit_plot.cpp
+  results/fit_summary_reader.cpp
   results/graph_figure.cpp
   results/result_files.cpp
   results/result_transfer.cpp
@@ -15,7 +16,8 @@ target_sources(talvorgui_widgets PRIVATE
   results/graph_export_bar.cpp
   results/plot_painter.cpp
   results/plot_view.cpp
-  results/results_tab.cpp)
+  results/results_tab.cpp
+  results/uncertainty_panel.cpp)
 
 # Graphs are exported as SVG through Qt SVG (Debian's qt6-svg-dev) and as PDF and PNG through
 # Qt GUI.

@@ -23,6 +23,7 @@
 #include "results/fit_graph_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
+#include "results/uncertainty_panel.h"
 
 namespace talvorgui {
 
@@ -121,7 +122,10 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   layout->addLayout(commands);
   layout->addLayout(counts);
   layout->addWidget(chiTabs);
-  layout->addWidget(grid_, 1);
+  auto* tables = new QHBoxLayout;
+  tables->addWidget(grid_, 3);
+  tables->addWidget(uncertainty_ = new UncertaintyPanel, 2);
+  layout->addLayout(tables, 1);
 
   connect(cmdDisplayRes_, &QPushButton::clicked, this, &ResultsTab::displayLastResults);
   connect(cmdcleartable2, &QPushButton::clicked, this, &ResultsTab::clearTable);
@@ -203,6 +207,7 @@ void ResultsTab::displayLastResults() {
 bool ResultsTab::displayres(const std::string& base) {
   const ProjectModel& project = session_.project();
   const MasterTable& master = session_.masterTable().table;
+  uncertainty_->clear();
   if (project.simulation) {
     const bool filled = copyMasterIntoResults(results_, project, master);
     refreshTable();
@@ -236,6 +241,7 @@ bool ResultsTab::displayres(const std::string& base) {
   for (int e = 1; e <= project.nexp; ++e) mskchivalues_[e - 1]->setText(fromStd(summary.experiments[e - 1].chi));
   const bool filled = fillResultsTable(results_, summary, project, master);
   refreshTable();
+  uncertainty_->showSummaryBeside(base);
   if (!filled) dialogs_.message(this, QStringLiteral("Proper size of table!"));
   return filled;
 }

@@ -19,6 +19,7 @@ class CovarianceWindow;
 class FitGraphWindow;
 class KernelRunner;
 class Session;
+class UncertaintyPanel;
 class UserDialogs;
 
 // The main window's "Results/Analysis-4" page: chi-squares and counts of the last run, the
@@ -75,6 +76,7 @@ class ResultsTab : public QWidget {
   QLabel* lblansused_ = nullptr;
   QLabel* lblmodelused_ = nullptr;
   QTableWidget* grid_ = nullptr;
+  UncertaintyPanel* uncertainty_ = nullptr;
   QPushButton* cmdDisplayRes_ = nullptr;
   QPushButton* cmdtransfer_ = nullptr;
   QPushButton* cmdOKGraph_ = nullptr;

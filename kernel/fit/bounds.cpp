@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 // Keys of the kinds that must not be negative, of the fluorescence and the equilibrium analyses.
 // They are matched anywhere in the descriptor text: short keys such as "le" and "ac" also match
 // inside a model-file name and then make every parameter of that model non-negative.
-constexpr std::string_view kNonNegativeKinds[] = {"li",  "ra", "freq", "sas", "hwd",    "width",
-                                                  "le",  "std", "ac",  "phi", "deltaG", "ksv"};
+constexpr std::string_view kNonNegativeKinds[] = {"li", "ra",  "freq", "sas", "hwd",    "width",
+                                                  "le", "std", "ac",   "phi", "deltaG", "ksv"};
 
 // Anisotropy beta and the order parameters <P2>, <P4> of a distribution of orientations.
 constexpr float kBetaLow = -0.2f;
@@ -25,9 +25,7 @@ constexpr float kP4LowConstant = 0.388889f;
 constexpr float kP4HighLinear = 0.416667f;
 constexpr float kP4HighConstant = 0.583333f;
 
-bool contains(std::string_view text, std::string_view key) {
-  return text.find(key) != std::string_view::npos;
-}
+bool contains(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
 
 std::string_view descriptorText(const KernelState& state, int d) {
   static const std::string kBlank(kDescriptorWidth, ' ');
@@ -87,8 +85,7 @@ bool violates(std::string_view t, int logic, float v, float& p2, bool debugEcho,
 
 }  // namespace
 
-bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptry, float& flamde,
-            Console& console) {
+bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptry, float& flamde, Console& console) {
   const KernelSettings& settings = state.settings;
   if (settings.performTrace) console.line(ListLine() << "Enter sub. BOUNDS.");
   for (int e = 1; e <= state.experimentCount; ++e) {
@@ -116,8 +113,7 @@ bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptr
   return false;
 }
 
-bool firstOutOfBounds(const KernelState& state, const std::array<float, kMaxParameters + 1>& p,
-                      int& logic) {
+bool firstOutOfBounds(const KernelState& state, const std::array<float, kMaxParameters + 1>& p, int& logic) {
   float p2 = state.boundsP2;
   for (int e = 1; e <= state.experimentCount; ++e) {
     const ExperimentRecord& experiment = state.experiment[static_cast<size_t>(e)];

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/fit/bounds.h"
 #include "kernel/fit/svd_solver.h"
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 namespace {
@@ -38,8 +38,14 @@ struct ExperimentWork {
 
 class Engine {
  public:
-  Engine(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console)
-      : state_(state), settings_(state.settings), fit_(fit), evaluator_(evaluator), console_(console) {}
+  Engine(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console,
+         IterationCallback* callback)
+      : state_(state),
+        settings_(state.settings),
+        fit_(fit),
+        evaluator_(evaluator),
+        console_(console),
+        callback_(callback) {}
 
   FitEnd run();
 
@@ -52,7 +58,7 @@ class Engine {
   void accumulate(int e, int slots);
   bool solve();
   bool trialPass(const ParameterVector& trial, float& chi, std::array<float, kMaxExperiments + 1>& local);
-  bool keyboardStop(bool& quit);
+  bool stopCommanded(bool& quit);
   int slotDescriptorFixed(int e, int j) const;
 
   KernelState& state_;
@@ -60,6 +66,7 @@ class Engine {
   FitState& fit_;
   ExperimentEvaluator& evaluator_;
   Console& console_;
+  IterationCallback* callback_;
   NormalEquations eq_;
   ExperimentWork work_;
   int n_ = 0;
@@ -75,23 +82,20 @@ int Engine::slotDescriptorFixed(int e, int j) const {
   return state_.parameters.descriptorHasFix(slot.descriptor) ? 1 : 0;
 }
 
-// The operator may interrupt a fit between experiments of an evaluation pass. The key that
-// interrupts is itself the command: any key but Q or S lets the pass go on without waiting.
-bool Engine::keyboardStop(bool& quit) {
+// The caller may stop a fit between experiments of an evaluation pass.
+bool Engine::stopCommanded(bool& quit) {
   quit = false;
-  if (!console_.keyPressed()) return false;
-  console_.line(ListLine() << "Keyboard interupt detected...");
-  console_.line(ListLine() << "Enter Q to quit program or ");
-  console_.line(ListLine() << "Enter S to stop and save results.");
-  const char key = console_.readKey();
-  if (key == 'Q' || key == 'q') {
-    console_.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");
-    quit = true;
-    return true;
-  }
-  if (key == 'S' || key == 's') {
-    console_.line(ListLine() << "Stopping GLOBAL KERNEL and saving results...");
-    return true;
+  if (callback_ == nullptr) return false;
+  switch (callback_->poll()) {
+    case FitCommand::kContinue:
+      return false;
+    case FitCommand::kQuit:
+      console_.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");
+      quit = true;
+      return true;
+    case FitCommand::kStopAndSave:
+      console_.line(ListLine() << "Stopping GLOBAL KERNEL and saving results...");
+      return true;
   }
   return false;
 }
@@ -117,8 +121,7 @@ bool Engine::derivatives(int e, int slots) {
       } else {
         shifted[logic] = p[logic] - h;
         if (!evaluate(e, shifted, out.minus)) return false;
-        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-          column[i] = (out.plus[i] - out.minus[i]) / (2.0f * h);
+        for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (out.plus[i] - out.minus[i]) / (2.0f * h);
       }
       shifted[logic] = p[logic];
     }
@@ -163,15 +166,14 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
     if (!ex.isTimeDomain()) continue;
     if (!stopRequested) {
       bool quit = false;
-      if (keyboardStop(quit)) {
+      if (stopCommanded(quit)) {
         if (quit) return Pass::kQuit;
         stopRequested = true;
       }
     }
     const CurveData& curve = state_.curve[ex.timeDomainIndex];
     if (!evaluate(e, state_.parameters.value, work_.model)) return Pass::kFatal;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-      console_.line(ListLine() << work_.model[i] << i);
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) console_.line(ListLine() << work_.model[i] << i);
     float sum = 0.0f;
     const float chi = experimentChiSquare(state_, e, work_.model, sum);
     global += sum;
@@ -330,6 +332,26 @@ FitEnd Engine::run() {
   }
 }
 
+std::string fitEndMessage(FitEnd end, const FitState& fit) {
+  switch (end) {
+    case FitEnd::kConverged:
+      return "Converged: the global chi-square changed by less than the smallest change.";
+    case FitEnd::kIterationLimit:
+      return "Stopped after the maximum number of iterations (" + std::to_string(fit.iteration - 1) + ").";
+    case FitEnd::kNoImprovement:
+      return "Stopped: no trial step lowered the global chi-square.";
+    case FitEnd::kDecompositionFailed:
+      return "Stopped: the singular value decomposition failed.";
+    case FitEnd::kStoppedByUser:
+      return "Stopped on request; the values reached are kept.";
+    case FitEnd::kQuit:
+      return "Quit on request; no results.";
+    case FitEnd::kFatal:
+      return "Ended by an error in the model evaluation.";
+  }
+  return "";
+}
+
 }  // namespace
 
 float experimentChiSquare(const KernelState& state, int experiment, const ModelValues& model, float& sum) {
@@ -357,11 +379,15 @@ void countSlots(const KernelState& state, int experiment, int& slots, int& fixed
     if (state.parameters.descriptorHasFix(ex.slots[j].descriptor)) ++fixedSlots;
 }
 
-FitEnd Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console) {
+FitOutcome Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console,
+               IterationCallback* callback) {
   // The work arrays are large: keep them off the caller's stack (the library runs on the
   // desktop program's thread). This is the fit's only allocation.
-  auto engine = std::make_unique<Engine>(state, fit, evaluator, console);
-  return engine->run();
+  auto engine = std::make_unique<Engine>(state, fit, evaluator, console, callback);
+  FitOutcome summary;
+  summary.end = engine->run();
+  summary.message = fitEndMessage(summary.end, fit);
+  return summary;
 }
 
 }  // namespace talvor

@@ -8,6 +8,7 @@
 // readily as the equilibrium model.
 
 #include <array>
+#include <string>
 
 #include "kernel/model/kernel_data.h"
 
@@ -27,14 +28,28 @@ class ExperimentEvaluator {
   virtual bool evaluate(int experiment, const ParameterVector& p, ModelValues& model) = 0;
 };
 
+// What the operator (or a desktop Cancel) wants, asked between experiments of every evaluation
+// pass. The fit never reads a keyboard: the caller decides how a request arrives.
+enum class FitCommand {
+  kContinue,
+  kStopAndSave,  // finish this pass's chi-squares and end with the values reached
+  kQuit,         // end now; the run writes no results
+};
+
+class IterationCallback {
+ public:
+  virtual ~IterationCallback() = default;
+  virtual FitCommand poll() = 0;
+};
+
 enum class FitEnd {
   kConverged,
   kIterationLimit,
-  kNoImprovement,        // more than ten rejected trials in a row
+  kNoImprovement,  // more than ten rejected trials in a row
   kDecompositionFailed,
-  kStoppedByUser,        // keyboard S: results are saved
-  kQuit,                 // keyboard Q: the run ends without results
-  kFatal,                // the evaluator asked the run to stop
+  kStoppedByUser,  // FitCommand::kStopAndSave: results are saved
+  kQuit,           // FitCommand::kQuit: the run ends without results
+  kFatal,          // the evaluator asked the run to stop
 };
 
 struct FitState {
@@ -44,14 +59,24 @@ struct FitState {
   float chiSquare = 0.0f;  // global chi-square of the current parameter values
   std::array<float, kMaxExperiments + 1> localChiSquare{};
   int degreesOfFreedom = 1;
-  int heldLogic = 0;  // logic number held by a confidence scan: no derivative, no change
+  int heldLogic = 0;    // logic number held by a confidence scan: no derivative, no change
   int evaluations = 0;  // model evaluations of this fit, for benchmarks
+};
+
+// How a fit ended, with a sentence for whoever reports it.
+struct FitOutcome {
+  FitEnd end = FitEnd::kFatal;
+  std::string message;
+  // The parameter values and chi-squares left in the state are worth writing.
+  bool usable() const { return end != FitEnd::kQuit && end != FitEnd::kFatal; }
 };
 
 // Runs evaluation passes and trial steps from the values in state.parameters until an end
 // condition. Afterwards state.parameters holds the last accepted values and `fit` the
-// chi-squares of exactly those values.
-FitEnd Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console);
+// chi-squares of exactly those values. `callback`, when given, is polled before each experiment
+// of an evaluation pass.
+FitOutcome Fit(KernelState& state, FitState& fit, ExperimentEvaluator& evaluator, Console& console,
+               IterationCallback* callback = nullptr);
 
 // Weighted sum of squared residuals of an experiment at `model` (into `sum`), and that sum per
 // local degree of freedom (returned).

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 
 // The routines below follow Lawson and Hanson, Solving Least Squares Problems (1974): SVDRS
 // (driver), QRBD (QR sweeps on the bidiagonal matrix), H12 (Householder transformation), G1 and
@@ -75,8 +75,7 @@ void g2(float c, float s, float& x, float& y) {
 // Mode 1 builds Q from the vector u (element k at u[(k-1)*iue]) and applies it; mode 2 applies a
 // Q built before, kept in u and `up`. It is applied to ncv vectors, element k of vector j at
 // c[(k-1)*ice + (j-1)*icv].
-void h12(int mode, int lpivot, int l1, int m, float* u, int iue, float& up, float* c, int ice, int icv,
-         int ncv) {
+void h12(int mode, int lpivot, int l1, int m, float* u, int iue, float& up, float* c, int ice, int icv, int ncv) {
   if (lpivot <= 0 || lpivot >= l1 || l1 > m) return;
   auto uk = [&](int k) -> float& { return u[(k - 1) * iue]; };
   float cl = std::fabs(uk(lpivot));
@@ -238,9 +237,9 @@ void SVDSolver(float* a, int lda, int mm, int nn, float* b, int ldb, int nb, flo
   assert(nn <= kSvdMaxOrder && std::max(mm, nn) <= lda);
   auto aij = [&](int i, int j) -> float& { return a[(i - 1) + (j - 1) * lda]; };
   auto bik = [&](int i, int k) -> float& { return b[(i - 1) + (k - 1) * ldb]; };
-  float* q = s;             // diagonal, then the singular values
-  float* e = s + nn;        // superdiagonal
-  float* up = s + 2 * nn;   // pivots of the right Householder transformations
+  float* q = s;            // diagonal, then the singular values
+  float* e = s + nn;       // superdiagonal
+  float* up = s + 2 * nn;  // pivots of the right Householder transformations
 
   // Columns that are entirely zero go to the right end: column j takes the contents of the last
   // non-zero column n, which counts as zero from then on. exchanged[n] records j.
@@ -284,8 +283,7 @@ void SVDSolver(float* a, int lda, int mm, int nn, float* b, int ldb, int nb, flo
         h12(2, j, j + 1, m, &aij(1, j), 1, pivot, b, 1, ldb, nb);
       }
       if (j < n - 1)
-        h12(1, j + 1, j + 2, n, &aij(j, 1), lda, up[j - 1], j < m ? &aij(j + 1, 1) : nullptr, lda, 1,
-            m - j);
+        h12(1, j + 1, j + 2, n, &aij(j, 1), lda, up[j - 1], j < m ? &aij(j + 1, 1) : nullptr, lda, 1, m - j);
     }
 
     for (int j = 2; j <= n; ++j) {
@@ -304,8 +302,7 @@ void SVDSolver(float* a, int lda, int mm, int nn, float* b, int ldb, int nb, flo
 
     // W = Q(1)...Q(n-2), built from the right end in the first n rows of A.
     for (int i = n; i >= 1; --i) {
-      if (i <= std::min(m, n - 2))
-        h12(2, i + 1, i + 2, n, &aij(i, 1), lda, up[i - 1], &aij(1, i + 1), 1, lda, n - i);
+      if (i <= std::min(m, n - 2)) h12(2, i + 1, i + 2, n, &aij(i, 1), lda, up[i - 1], &aij(1, i + 1), 1, lda, n - i);
       for (int j = 1; j <= n; ++j) aij(i, j) = 0.0f;
       aij(i, i) = 1.0f;
     }

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/charreal.h"
 #include "kernel/model/data_file_reader.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 
@@ -20,9 +20,7 @@ constexpr int kAssocSize = 5;
 
 enum class LineStatus { kLine, kEnd, kError };
 
-bool isBlankText(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
+bool isBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string trimRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -36,9 +34,7 @@ std::string textField(std::string_view line, int first, int last) {
   return text;
 }
 
-bool contains(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
-}
+bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
 struct Reader {
   KernelState& state;
@@ -71,9 +67,8 @@ struct Reader {
   }
 
   ReadResult lineError(int experiment, LineStatus status, std::string_view where) {
-    const std::string what = status == LineStatus::kEnd
-                                 ? "end of file inside " + std::string(where)
-                                 : "line cannot be read inside " + std::string(where);
+    const std::string what = status == LineStatus::kEnd ? "end of file inside " + std::string(where)
+                                                        : "line cannot be read inside " + std::string(where);
     return inputError(experiment, lineNumber + 1, what);
   }
 
@@ -107,8 +102,7 @@ ReadResult readParameterLines(Reader& r, int e) {
     if (contains(line, "--")) return ReadResult::kOk;
     if (j > kMaxLocalParameters) {
       return r.inputError(e, r.lineNumber,
-                          "more than " + std::to_string(kMaxLocalParameters) +
-                              " parameter lines in one experiment");
+                          "more than " + std::to_string(kMaxLocalParameters) + " parameter lines in one experiment");
     }
 
     FreeFields numbers;
@@ -124,17 +118,16 @@ ReadResult readParameterLines(Reader& r, int e) {
                     true);
     }
     if (descriptor > kMaxDescriptors) {
-      return r.stop({ListLine() << "Number of field descriptor parameters"
-                                << static_cast<long long>(descriptor),
+      return r.stop({ListLine() << "Number of field descriptor parameters" << static_cast<long long>(descriptor),
                      ListLine() << "Exceeds current allowable of " << kMaxDescriptors,
                      ListLine() << "Fatal error in subroutine: READFT."},
                     true);
     }
     if (logic == 0) {
-      return r.stop({ListLine() << "Fatal error on reading answer file # " << e,
-                     ListLine() << "No initial logic number supplied.",
-                     ListLine() << "Terminating in subroutine READFT."},
-                    false);
+      return r.stop(
+          {ListLine() << "Fatal error on reading answer file # " << e,
+           ListLine() << "No initial logic number supplied.", ListLine() << "Terminating in subroutine READFT."},
+          false);
     }
     if (logic < 0 || descriptor < 0) {
       return r.inputError(e, r.lineNumber, "negative logic or field-descriptor number");
@@ -157,7 +150,8 @@ ReadResult readParameterLines(Reader& r, int e) {
     parameters.value[L] = initial.real[0];
     if (r.echo()) {
       r.console.line((ListLine() << "Param. descriptor = " << parameters.descriptor[D] << "."
-                                << " Initial guess = " << parameters.value[L]).str());
+                                 << " Initial guess = " << parameters.value[L])
+                         .str());
     }
     if (parameters.value[L] == 0.0f && !contains(line, "fix")) {
       r.console.line((ListLine() << "Parameter of " << L << " =  0.0 and is NOT FIXED.").str());
@@ -187,9 +181,7 @@ ReadResult readExperiment(Reader& r, int e) {
   experiment.dataFileName = trimRight(columns(line, 11, kFileLineWidth));
   FreeFields record;
   experiment.recordNumber =
-      CHARREAL(line, 1, kLineWidth, 1, FreeKind::kInteger, record)
-          ? static_cast<int>(record.integer[0])
-          : 0;
+      CHARREAL(line, 1, kLineWidth, 1, FreeKind::kInteger, record) ? static_cast<int>(record.integer[0]) : 0;
 
   if (experiment.isTimeDomain()) {
     experiment.timeDomainIndex = ++state.timeDomainCount;
@@ -199,17 +191,15 @@ ReadResult readExperiment(Reader& r, int e) {
   }
 
   if (!state.settings.automaticMode) {
-    r.console.line(" Filename for experiment # " + formatI(e, 2) + " = " +
-                   formatA(experiment.dataFileName, 30));
+    r.console.line(" Filename for experiment # " + formatI(e, 2) + " = " + formatA(experiment.dataFileName, 30));
     r.console.line((ListLine() << "Record number = " << experiment.recordNumber).str());
     if (r.echo()) r.console.line(" Data type = " + experiment.dataType);
   }
 
   CurveData curve;
   const ReadResult data =
-      readExperimentData(e, experiment.timeDomainIndex, experiment.dataType,
-                         experiment.dataFileName, state.settings.performSimulation, curve,
-                         r.console);
+      readExperimentData(e, experiment.timeDomainIndex, experiment.dataType, experiment.dataFileName,
+                         state.settings.performSimulation, curve, r.console);
   if (data != ReadResult::kOk) return data;
   // Beyond the time-domain capacity the run sequence rejects the file; nothing is stored.
   if (experiment.timeDomainIndex >= 1 && experiment.timeDomainIndex <= kMaxTimeDomainExperiments) {
@@ -239,9 +229,9 @@ ReadResult readGroundStates(Reader& r) {
     GroundState& ground = r.state.experiment[e].ground;
     const int firstLine = r.lineNumber - 1;
     auto unreadable = [&r, e](int line, const FixedField& f) {
-      return r.inputError(e, line,
-                          "grstate field in columns " + std::to_string(f.first) + ".." +
-                              std::to_string(f.last) + " cannot be read");
+      return r.inputError(
+          e, line,
+          "grstate field in columns " + std::to_string(f.first) + ".." + std::to_string(f.last) + " cannot be read");
     };
     int64_t species = 0;
     int64_t site = 0;
@@ -327,8 +317,7 @@ ReadResult readAssoc(Reader& r) {
       for (std::string_view value : splitFreeValues(line)) {
         if (taken == 4) break;
         if (!value.empty() && !parseFreeInt(value, group[taken])) {
-          return r.inputError(0, r.lineNumber,
-                              "assoc entry is not an integer: " + std::string(value));
+          return r.inputError(0, r.lineNumber, "assoc entry is not an integer: " + std::string(value));
         }
         ++taken;
       }
@@ -355,15 +344,14 @@ void finish(Reader& r, bool assocRead) {
   for (int e = 1; e <= state.experimentCount; ++e) {
     for (int i = 1; i <= kAssocSize; ++i) {
       for (int j = 1; j <= kAssocSize; ++j) {
-        r.console.line((ListLine() << "assoc of " << i << j << " exp. # " << e << " = "
-                                  << state.experiment[e].assoc[i][j]).str());
+        r.console.line(
+            (ListLine() << "assoc of " << i << j << " exp. # " << e << " = " << state.experiment[e].assoc[i][j]).str());
       }
     }
   }
   r.console.line((ListLine() << "Total number of fitting parameters = " << state.parameters.count).str());
   r.console.line((ListLine() << "Total number of freq. experiments = " << state.otherCount).str());
-  r.console.line((ListLine() << "Total number of time domain experiments = "
-                            << state.timeDomainCount).str());
+  r.console.line((ListLine() << "Total number of time domain experiments = " << state.timeDomainCount).str());
 }
 
 ReadResult readKeywordSections(Reader& r, bool& assocRead) {
@@ -434,8 +422,7 @@ ReadResult readAnswerFile(KernelState& state, Console& console) {
   }
   if (experiments > kMaxExperiments) {
     return r.stop({ListLine() << "Number of experiments " << static_cast<long long>(experiments)
-                              << " exceeds current maximum allowed in program of "
-                              << kMaxExperiments,
+                              << " exceeds current maximum allowed in program of " << kMaxExperiments,
                    ListLine() << "Fatal error in subroutine: READFT."},
                   true);
   }

@@ -3,8 +3,8 @@
 // field-descriptor numbers and initial values), then keyword sections (grstate, the legacy
 // per-experiment lists, assoc) in any order.
 
+#include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
-#include "kernel/run/console.h"
 
 namespace talvor {
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <fstream>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 
 namespace {
 
 constexpr const char* kHeader = " -------parameter type--------  ---logic #---  ---initial value---";
-constexpr const char* kEndOfBlock =
-    " -----------------------------------------------------------------";
+constexpr const char* kEndOfBlock = " -----------------------------------------------------------------";
 
 struct LegacyList {
   float ExperimentRecord::*value;
@@ -25,9 +24,7 @@ constexpr LegacyList kLegacyLists[] = {
     {&ExperimentRecord::legacyIntensity, " intensities follow: "},
 };
 
-bool isBlankText(const std::string& text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
+bool isBlankText(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 void writeBlock(std::ofstream& out, const KernelState& state, const ExperimentRecord& experiment) {
   out << " Data type:" << formatA(experiment.dataType, 6) << '\n';
@@ -39,8 +36,7 @@ void writeBlock(std::ofstream& out, const KernelState& state, const ExperimentRe
     const std::string& text = state.parameters.descriptor[slot.descriptor];
     if (isBlankText(text)) continue;
     out << ' ' << formatA(text, kDescriptorWidth) << blanks(4) << formatI(slot.logic, 3) << ' '
-        << formatI(slot.descriptor, 3) << blanks(6)
-        << formatE(state.parameters.value[slot.logic], 14, 7) << '\n';
+        << formatI(slot.descriptor, 3) << blanks(6) << formatE(state.parameters.value[slot.logic], 14, 7) << '\n';
   }
   out << (ListLine() << kEndOfBlock).str() << '\n';
 }
@@ -48,8 +44,7 @@ void writeBlock(std::ofstream& out, const KernelState& state, const ExperimentRe
 void writeGroundState(std::ofstream& out, const GroundState& ground) {
   out << ' ' << formatA(ground.observable, 5) << ' ' << formatI(ground.fractionSpecies, 2) << ' '
       << formatI(ground.fractionSite, 2) << ' ' << formatA(ground.experimentType, 5);
-  for (float value : {ground.total[1], ground.total[2], ground.total[3], ground.denaturant,
-                      ground.pressure}) {
+  for (float value : {ground.total[1], ground.total[2], ground.total[3], ground.denaturant, ground.pressure}) {
     out << ' ' << formatF(value, 11, 6);
   }
   out << '\n' << ' ' << formatF(ground.temperature, 6, 2) << '\n';
@@ -67,9 +62,9 @@ bool writeAnswerFile(const KernelState& state, const std::string& path) {
   for (int e = 1; e <= count; ++e) writeBlock(out, state, state.experiment[e]);
 
   for (const LegacyList& list : kLegacyLists) {
-    const bool present = std::any_of(
-        state.experiment.begin() + 1, state.experiment.begin() + 1 + count,
-        [&list](const ExperimentRecord& experiment) { return experiment.*list.value != 0.0f; });
+    const bool present =
+        std::any_of(state.experiment.begin() + 1, state.experiment.begin() + 1 + count,
+                    [&list](const ExperimentRecord& experiment) { return experiment.*list.value != 0.0f; });
     if (!present) continue;
     out << (ListLine() << list.title).str() << '\n';
     for (int e = 1; e <= count; ++e) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 
@@ -50,20 +50,17 @@ std::vector<std::string_view> splitFreeValues(std::string_view text) {
   return values;
 }
 
-bool CHARREAL(std::string_view line, int first, int last, int maxCount, FreeKind kind,
-              FreeFields& fields) {
+bool CHARREAL(std::string_view line, int first, int last, int maxCount, FreeKind kind, FreeFields& fields) {
   fields = FreeFields{};
   last = std::min(last, first + kMaxFieldWidth - 1);
   const std::string range = columns(line, first, last);
   const std::vector<std::string_view> values = splitFreeValues(range);
-  const int wanted = std::min({countGroups(range), std::clamp(maxCount, 1, 4),
-                               static_cast<int>(values.size())});
+  const int wanted = std::min({countGroups(range), std::clamp(maxCount, 1, 4), static_cast<int>(values.size())});
   for (int i = 0; i < wanted; ++i) {
     const std::string_view value = values[i];
     bool ok = true;
     if (!value.empty()) {
-      ok = kind == FreeKind::kInteger ? parseFreeInt(value, fields.integer[i])
-                                      : parseFreeReal(value, fields.real[i]);
+      ok = kind == FreeKind::kInteger ? parseFreeInt(value, fields.integer[i]) : parseFreeReal(value, fields.real[i]);
     }
     if (!ok) {
       fields.integer[i] = 0;

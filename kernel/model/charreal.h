@@ -13,10 +13,10 @@ namespace talvor {
 enum class FreeKind { kInteger, kReal };
 
 struct FreeFields {
-  int count = 0;                   // values taken from the field
+  int count = 0;                     // values taken from the field
   std::array<int64_t, 4> integer{};  // filled for FreeKind::kInteger
   std::array<float, 4> real{};       // filled for FreeKind::kReal
-  std::string badValue;            // the text that is not a number of the kind, on failure
+  std::string badValue;              // the text that is not a number of the kind, on failure
 };
 
 // CHARREAL. Takes columns first..last of `line` (blank-padded, at most 80 characters), counts
@@ -24,8 +24,7 @@ struct FreeFields {
 // Values not read, and empty values between two commas, are 0. An integer field accepts only
 // an integer; a real field accepts integer, decimal and exponent notation.
 // Returns false, with `fields.badValue` set, when a value is not a number of the kind.
-bool CHARREAL(std::string_view line, int first, int last, int maxCount, FreeKind kind,
-              FreeFields& fields);
+bool CHARREAL(std::string_view line, int first, int last, int maxCount, FreeKind kind, FreeFields& fields);
 
 // The values of a free-format record in order. Blanks separate values, and so does one comma
 // with optional blanks around it; a comma that follows no value stands for an empty value,

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/charreal.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 
@@ -20,19 +20,19 @@ ReadResult cannotOpen(int experiment, int error, Console& console) {
   return ReadResult::kFailed;
 }
 
-ReadResult notANumber(const std::string& fileName, int experiment, int lineNumber,
-                      std::string_view value, Console& console) {
-  console.errorLine((ListLine() << "Fatal input error in data file " << fileName
-                               << " of experiment # " << experiment << ", line # " << lineNumber
-                               << ": not a number: " << value).str());
+ReadResult notANumber(const std::string& fileName, int experiment, int lineNumber, std::string_view value,
+                      Console& console) {
+  console.errorLine((ListLine() << "Fatal input error in data file " << fileName << " of experiment # " << experiment
+                                << ", line # " << lineNumber << ": not a number: " << value)
+                        .str());
   console.pause();
   return ReadResult::kFailed;
 }
 
 // Takes numbers from the file in order until `wanted` are read or the file ends; whatever
 // follows the last wanted number is never looked at.
-ReadResult readNumbers(std::ifstream& in, const std::string& fileName, int experiment,
-                       std::size_t wanted, std::vector<float>& numbers, Console& console) {
+ReadResult readNumbers(std::ifstream& in, const std::string& fileName, int experiment, std::size_t wanted,
+                       std::vector<float>& numbers, Console& console) {
   std::string text;
   int lineNumber = 0;
   while (numbers.size() < wanted && std::getline(in, text)) {
@@ -52,8 +52,8 @@ ReadResult readNumbers(std::ifstream& in, const std::string& fileName, int exper
   return ReadResult::kOk;
 }
 
-ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int experiment,
-                         CurveData& curve, Console& console) {
+ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int experiment, CurveData& curve,
+                         Console& console) {
   std::string text;
   int lineNumber = 0;
   int count = 0;
@@ -78,8 +78,7 @@ ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int exp
 }  // namespace
 
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
-                              const std::string& fileName, bool simulation, CurveData& curve,
-                              Console& console) {
+                              const std::string& fileName, bool simulation, CurveData& curve, Console& console) {
   curve = CurveData{};
   if (simulation && dataType != "TIMEGS") return ReadResult::kOk;
   if (simulation) {
@@ -98,8 +97,7 @@ ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::st
   }
 
   std::vector<float> numbers;
-  const ReadResult result =
-      readNumbers(in, fileName, experiment, 3 * kMaxPoints, numbers, console);
+  const ReadResult result = readNumbers(in, fileName, experiment, 3 * kMaxPoints, numbers, console);
   if (result != ReadResult::kOk) return result;
 
   const int count = static_cast<int>(numbers.size() / 3);
@@ -109,8 +107,9 @@ ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::st
     // A zero (or underflowing) standard deviation would give one point all the weight of the fit.
     if (!std::isfinite(weight)) {
       console.errorLine((ListLine() << "Fatal input error in data file " << fileName
-                                   << ": standard deviation 0 (infinite weight) at point # " << i
-                                   << " of experiment # " << experiment).str());
+                                    << ": standard deviation 0 (infinite weight) at point # " << i
+                                    << " of experiment # " << experiment)
+                            .str());
       console.pause();
       curve = CurveData{};
       return ReadResult::kFailed;

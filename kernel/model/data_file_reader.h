@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
-#include "kernel/run/console.h"
 
 namespace talvor {
 
@@ -19,7 +19,6 @@ namespace talvor {
 // Returns kOk, or kFailed after printing the messages and pausing when the file cannot be
 // opened, holds something that is not a number, or gives a point a zero standard deviation.
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
-                              const std::string& fileName, bool simulation, CurveData& curve,
-                              Console& console);
+                              const std::string& fileName, bool simulation, CurveData& curve, Console& console);
 
 }  // namespace talvor

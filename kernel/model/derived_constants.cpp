@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "kernel/model/model_file.h"
-#include "kernel/run/console.h"
+#include "kernel/base/console.h"
 
 namespace talvor {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/model_file.h"
 #include "kernel/model/speciation_solver.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 
@@ -152,7 +152,9 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
     case ExperimentType::kProt:
     case ExperimentType::kLig1:
     case ExperimentType::kLig2: {
-      const int element = conditions.type == ExperimentType::kProt ? 1 : conditions.type == ExperimentType::kLig1 ? 2 : 3;
+      const int element = conditions.type == ExperimentType::kProt   ? 1
+                          : conditions.type == ExperimentType::kLig1 ? 2
+                                                                     : 3;
       conditions.total[element] = x * conditions.scale;
       // The titrant does not enter the energies: they hold for every point.
       if (point != 1) return;
@@ -218,31 +220,34 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
   }
 }
 
-bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
-                        EvaluationResult& out, Console& console) {
+namespace {
+
+std::string_view modelFileName(const KernelState& state, int experiment) {
+  const std::string_view descriptor = state.parameters.descriptor[state.experiment[experiment].slots[1].descriptor];
+  return trimmed(descriptor.substr(0, std::min<size_t>(kModelFileNameWidth, descriptor.size())));
+}
+
+// Loads the experiment's model file when it has changed, and checks the experiment again when
+// the model loaded is not the one it was last checked against.
+bool ensurePrepared(KernelState& state, int experiment, Console& console) {
   const ExperimentRecord& record = state.experiment[experiment];
-  const ParameterTable& parameters = state.parameters;
-  out = EvaluationResult{};
-
-  out.slotCount = record.slotCount();
-  for (int j = 1; j <= out.slotCount; ++j)
-    if (parameters.descriptorHasFix(record.slots[j].descriptor)) ++out.fixedCount;
-  if (out.slotCount == 0) return fatal(console, experiment, "it has no parameter lines to name its model file");
-
-  const std::string_view descriptor = parameters.descriptor[record.slots[1].descriptor];
-  const std::string_view modelName = trimmed(descriptor.substr(0, std::min<size_t>(kModelFileNameWidth, descriptor.size())));
+  if (record.slotCount() == 0) return fatal(console, experiment, "it has no parameter lines to name its model file");
+  const std::string_view modelName = modelFileName(state, experiment);
   if (!loadModelFile(modelName, state.model, state.modelStamp, console)) return false;
+  PreparedExperiment& prepared = state.prepared[experiment];
+  if (prepared.modelGeneration == state.modelStamp.generation) return true;
+  prepared.modelGeneration = -1;
+
   const ModelDefinition& model = state.model;
   const GroundState& ground = record.ground;
-
   const bool speciation = contains(model.solver, "EQS");
   if (!speciation && !contains(model.solver, "MFLD"))
     return fatal(console, experiment,
                  "model file " + std::string(modelName) + " names the solver \"" + std::string(trimmed(model.solver)) +
                      "\"; EQS or MFLD expected");
 
-  Conditions conditions;
-  if (!parseExperimentType(ground.experimentType, conditions.type))
+  ExperimentType type = ExperimentType::kProt;
+  if (!parseExperimentType(ground.experimentType, type))
     return fatal(console, experiment,
                  "experiment type \"" + std::string(trimmed(ground.experimentType)) +
                      "\" is none of prot, lig1, lig2, fold, pres, temp");
@@ -269,16 +274,52 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
     if (model.presentElements < 1)
       return fatal(console, experiment, "no species of model file " + std::string(modelName) + " holds an element");
   } else if (model.freeEnergySpecies < 1) {
-    return fatal(console, experiment,
-                 "the two-state solver needs a free energy species; model file " + std::string(modelName) +
-                     " has none");
+    return fatal(
+        console, experiment,
+        "the two-state solver needs a free energy species; model file " + std::string(modelName) + " has none");
   }
+
+  prepared.speciation = speciation;
+  prepared.type = type;
+  prepared.observable = observable;
+  prepared.element = element;
+  prepared.modelGeneration = state.modelStamp.generation;
+  return true;
+}
+
+}  // namespace
+
+bool PrepareExperiment(KernelState& state, int experiment, Console& console) {
+  // The record may be new (another answer file) while the model is the same: check regardless.
+  state.prepared[experiment].modelGeneration = -1;
+  return ensurePrepared(state, experiment, console);
+}
+
+bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
+                        EvaluationResult& out, Console& console) {
+  const ExperimentRecord& record = state.experiment[experiment];
+  const ParameterTable& parameters = state.parameters;
+  out = EvaluationResult{};
+
+  out.slotCount = record.slotCount();
+  for (int j = 1; j <= out.slotCount; ++j)
+    if (parameters.descriptorHasFix(record.slots[j].descriptor)) ++out.fixedCount;
+  if (!ensurePrepared(state, experiment, console)) return false;
+  const std::string_view modelName = modelFileName(state, experiment);
+  const ModelDefinition& model = state.model;
+  const GroundState& ground = record.ground;
+  const PreparedExperiment& prepared = state.prepared[experiment];
+  const bool speciation = prepared.speciation;
+  const Observable observable = prepared.observable;
+  const int element = prepared.element;
+  Conditions conditions;
+  conditions.type = prepared.type;
 
   SpeciesEnergies energies;
   if (!assignSlotValues(model, parameters, record, p, energies))
-    return fatal(console, experiment,
-                 "its parameter lines describe more species or isomers than model file " + std::string(modelName) +
-                     " holds");
+    return fatal(
+        console, experiment,
+        "its parameter lines describe more species or isomers than model file " + std::string(modelName) + " holds");
   if (!speciation && energies.low == energies.high)
     return fatal(console, experiment,
                  "the two-state solver needs different Sval and Eval, both are" + listReal(energies.low));
@@ -305,14 +346,8 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
   std::array<float, kMaxSpecies + 1> amount{};
   std::array<float, kMaxSpecies + 1> freeInUserUnit{};
   std::array<float, kMaxElements + 1> totalInUserUnit{};
-  const PointState pointState{model,
-                              energies.fraction,
-                              energies.signal,
-                              freeInUserUnit,
-                              totalInUserUnit,
-                              ground.fractionSpecies,
-                              ground.fractionSite,
-                              energies.low,
+  const PointState pointState{model,           energies.fraction,      energies.signal,     freeInUserUnit,
+                              totalInUserUnit, ground.fractionSpecies, ground.fractionSite, energies.low,
                               energies.high};
 
   const CurveData& curve = state.curve[record.timeDomainIndex];
@@ -336,7 +371,7 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
       problem.potential[complexes + j] = 0.0f;
       problem.start[complexes + j] = conditions.total[j];
     }
-    solveSpeciation(problem, amount);
+    if (solveSpeciation(problem, amount) != SpeciationOutcome::kConverged) ++out.unconvergedPoints;
 
     for (int s = 1; s <= model.species; ++s) {
       out.concentration[i][s] = amount[s];

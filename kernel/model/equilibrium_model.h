@@ -12,13 +12,11 @@
 #include <array>
 #include <string_view>
 
+#include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
 #include "kernel/model/observables.h"
-#include "kernel/run/console.h"
 
 namespace talvor {
-
-enum class ExperimentType { kProt, kLig1, kLig2, kFold, kPres, kTemp };
 
 // The varied condition named by an experiment type keyword (prot, lig1, lig2, fold, pres, temp;
 // trailing blanks allowed). False for any other text.
@@ -51,11 +49,11 @@ bool assignSlotValues(const ModelDefinition& model, const ParameterTable& parame
 struct Conditions {
   ExperimentType type = ExperimentType::kProt;
   std::array<float, kMaxElements + 1> total{};  // element totals in mol/L
-  float referenceTemperature = 0.0f;  // T0, the experiment's temperature (K)
-  float temperature = 0.0f;           // T at the current point (K)
-  float rt = 0.0f;                    // 0.00199 * T0
-  float pv = 0.0f;                    // 77.397 * T0
-  float scale = 1.0f;                 // f: user's concentration unit in mol/L
+  float referenceTemperature = 0.0f;            // T0, the experiment's temperature (K)
+  float temperature = 0.0f;                     // T at the current point (K)
+  float rt = 0.0f;                              // 0.00199 * T0
+  float pv = 0.0f;                              // 77.397 * T0
+  float scale = 1.0f;                           // f: user's concentration unit in mol/L
 };
 
 // Sets the varied condition to the abscissa x of point `point` (1-based) and computes EFF and
@@ -67,15 +65,23 @@ struct EvaluationResult {
   std::array<float, kMaxPoints + 1> model{};  // model value per point
   int slotCount = 0;
   int fixedCount = 0;
+  int unconvergedPoints = 0;  // points where the speciation search ended otherwise than converged
   // Species concentrations per point, mol/L; zero where the solver is not used.
   std::array<std::array<float, kMaxSpecies + 1>, kMaxPoints + 1> concentration{};
 };
 
+// Checks experiment `experiment` (data type TIMEGS) against its model file, named by characters
+// 1..12 of the first slot's descriptor text relative to the current directory: the file can be
+// read, and it, the experiment type, the grstate temperature and the observable fit together.
+// Records the findings in state.prepared. Run when the experiment is read; the evaluation runs it
+// again whenever the model file has been parsed anew. Returns false when the run must stop: the
+// fatal message has been printed and the operator asked to press Enter.
+bool PrepareExperiment(KernelState& state, int experiment, Console& console);
+
 // The model value of every point of experiment `experiment` (data type TIMEGS) at the parameter
-// vector p, indexed by logic number. The model file is named by characters 1..12 of the first
-// slot's descriptor text, relative to the current directory; it is parsed again only when it has
-// changed (state.model, state.modelStamp). Returns false when the run must stop: the fatal
-// message has been printed and the operator asked to press Enter.
+// vector p, indexed by logic number. The model file is parsed again only when it has changed
+// (state.model, state.modelStamp), and the experiment is then checked again. Returns false when
+// the run must stop: the fatal message has been printed and the operator asked to press Enter.
 bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
                         EvaluationResult& out, Console& console);
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/run/kernel_settings.h"
+#include "kernel/base/kernel_settings.h"
 
 namespace talvor {
 
@@ -35,6 +35,12 @@ constexpr int kAnswerFileNameWidth = 30;
 // run ends at once.
 enum class ReadResult { kOk, kFailed, kStopped };
 
+// The condition an experiment varies, from its type keyword.
+enum class ExperimentType { kProt, kLig1, kLig2, kFold, kPres, kTemp };
+
+// The signal an experiment observes, from its observable keyword.
+enum class Observable { kObspr, kObsl1, kObsl2, kXfrac, kXfrl1, kXfrl2, kXconc };
+
 // One parameter line of one experiment.
 struct ParameterSlot {
   int logic = 0;       // L, 1..61; 0 ends the slot list
@@ -43,10 +49,10 @@ struct ParameterSlot {
 
 // Conditions of one experiment from the grstate section.
 struct GroundState {
-  std::string observable = "     ";      // obspr, obsl1, obsl2, xfrac, xfrl1, xfrl2
+  std::string observable = "     ";  // obspr, obsl1, obsl2, xfrac, xfrl1, xfrl2
   int fractionSpecies = 0;
   int fractionSite = 0;
-  std::string experimentType = "     ";  // prot, lig1, lig2, fold, pres, temp
+  std::string experimentType = "     ";         // prot, lig1, lig2, fold, pres, temp
   std::array<float, kMaxElements + 1> total{};  // element totals, user's concentration unit
   float denaturant = 0.0f;
   float pressure = 0.0f;
@@ -91,8 +97,8 @@ struct CurveData {
 };
 
 struct ParameterTable {
-  std::array<float, kMaxParameters + 1> value{};  // P(L), by logic number
-  int count = 0;                                   // highest logic number in use
+  std::array<float, kMaxParameters + 1> value{};            // P(L), by logic number
+  int count = 0;                                            // highest logic number in use
   std::array<std::string, kMaxDescriptors + 1> descriptor;  // 30 characters each
 
   ParameterTable() { descriptor.fill(std::string(kDescriptorWidth, ' ')); }
@@ -107,9 +113,9 @@ struct ParameterTable {
 
 struct SpeciesEntry {
   std::array<float, kMaxElements + 1> coefficient{};  // stoichiometry of elements 1..3
-  float isomerValue = 0.0f;                            // as read; isomers is its integer part
+  float isomerValue = 0.0f;                           // as read; isomers is its integer part
   int isomers = 0;
-  std::array<float, 4> extra{};                        // second block; read, not used
+  std::array<float, 4> extra{};  // second block; read, not used
   std::array<float, kMaxIsomers + 1> quantumYield{};
 };
 
@@ -130,6 +136,17 @@ struct ModelFileStamp {
   std::string path;
   int64_t modificationTime = 0;
   int64_t size = -1;
+  int64_t generation = 0;  // counts the parses of this run, so checks made against a model can expire
+};
+
+// What the checks of an experiment against its model file found. Valid while the model parsed
+// as `modelGeneration` stays loaded; -1: not checked yet.
+struct PreparedExperiment {
+  int64_t modelGeneration = -1;
+  bool speciation = false;
+  ExperimentType type = ExperimentType::kProt;
+  Observable observable = Observable::kObspr;
+  int element = 0;  // element whose total scales the observable; 0 for none
 };
 
 // The state of one run. Readers rebuild it for every answer file; only what they leave unchanged
@@ -147,6 +164,7 @@ struct KernelState {
 
   ModelDefinition model;
   ModelFileStamp modelStamp;
+  std::array<PreparedExperiment, kMaxExperiments + 1> prepared{};
 
   // Last in-range `ptwo` value seen by BOUNDS; kept for the whole run, answer files included.
   float boundsP2 = 0.0f;

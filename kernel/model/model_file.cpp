@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 
@@ -77,8 +77,8 @@ bool parseModelFile(std::istream& in, std::string_view fileName, ModelDefinition
     return parser.fail("number of species " + std::to_string(read.species) + " is outside 1.." +
                        std::to_string(kMaxSpecies));
   if (read.freeEnergySpecies < 0 || read.freeEnergySpecies > read.species)
-    return parser.fail("number of free energy equations " + std::to_string(read.freeEnergySpecies) +
-                       " is outside 0.." + std::to_string(read.species));
+    return parser.fail("number of free energy equations " + std::to_string(read.freeEnergySpecies) + " is outside 0.." +
+                       std::to_string(read.species));
   if (!parser.next() || !parser.readInt(20, 21, "number of elements", read.elements)) return false;
   if (!parser.next() || !parser.readInt(38, 39, "concentration scaler", read.scalerCode)) return false;
   if (!parser.next()) return false;
@@ -137,7 +137,9 @@ bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileS
   if (found && stamp.path == fileName && stamp.size == static_cast<int64_t>(size) && stamp.modificationTime == ticks)
     return true;
 
+  const int64_t generation = stamp.generation;
   stamp = ModelFileStamp{};
+  stamp.generation = generation;
   std::ifstream in;
   if (found) in.open(path, std::ios::binary);
   if (!found || !in) {
@@ -152,6 +154,7 @@ bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileS
   stamp.path = std::string(fileName);
   stamp.size = static_cast<int64_t>(size);
   stamp.modificationTime = ticks;
+  ++stamp.generation;
   return true;
 }
 

@@ -6,8 +6,8 @@
 #include <istream>
 #include <string_view>
 
+#include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
-#include "kernel/run/console.h"
 
 namespace talvor {
 

@@ -15,8 +15,6 @@ namespace talvor {
 // Per species and isomer, 1-based like the model file.
 using IsomerTable = std::array<std::array<float, kMaxIsomers + 1>, kMaxSpecies + 1>;
 
-enum class Observable { kObspr, kObsl1, kObsl2, kXfrac, kXfrl1, kXfrl2, kXconc };
-
 // The observable of a 5-character keyword, matched exactly (a shorter text counts as blank
 // padded). False for any other text, among them aprot, alig1, alig2 and blig1, which define no
 // value of their own.
@@ -27,15 +25,15 @@ int observableElement(Observable kind);
 
 // The equilibrium state of one point as the observables see it.
 struct PointState {
-  const ModelDefinition& model;          // coefficients a_e(i), isomer counts, quantum yields
-  const IsomerTable& fraction;           // FRAC(i, k): share of species i present as isomer k
-  const IsomerTable& signal;             // XV(i, k)
-  const std::array<float, kMaxSpecies + 1>& free;     // FREE(i), in the user's unit
-  const std::array<float, kMaxElements + 1>& total;   // C_e, in the user's unit
-  int fractionSpecies = 0;  // xs
-  int fractionSite = 0;     // xk
-  float low = 0.0f;         // S: signal of fraction 0
-  float high = 0.0f;        // E: signal of fraction 1
+  const ModelDefinition& model;                      // coefficients a_e(i), isomer counts, quantum yields
+  const IsomerTable& fraction;                       // FRAC(i, k): share of species i present as isomer k
+  const IsomerTable& signal;                         // XV(i, k)
+  const std::array<float, kMaxSpecies + 1>& free;    // FREE(i), in the user's unit
+  const std::array<float, kMaxElements + 1>& total;  // C_e, in the user's unit
+  int fractionSpecies = 0;                           // xs
+  int fractionSite = 0;                              // xk
+  float low = 0.0f;                                  // S: signal of fraction 0
+  float high = 0.0f;                                 // E: signal of fraction 1
 };
 
 // The model value of the point. The caller has made sure that the weighed element's total is not

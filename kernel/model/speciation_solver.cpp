@@ -41,7 +41,7 @@ bool solveElementSystem(ElementMatrix& r, ElementVector& c, int m, ElementVector
 
 }  // namespace
 
-void solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount) {
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount) {
   const int n = problem.species;
   const int m = problem.elements;
 
@@ -91,6 +91,7 @@ void solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpe
 
   int active = n;
   bool residualsZero = false;
+  SpeciationOutcome outcome = SpeciationOutcome::kConverged;
 
   for (int iter = 1;;) {
     // Newton step on the element potentials: with dx_i = x_i (-mu_i + sum_j a(i, j) pi_j) the
@@ -109,7 +110,10 @@ void solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpe
         for (int k = 1; k <= m; ++k) r[j][k] += a[i][j] * a[i][k] * x[i];
       }
     }
-    if (!solveElementSystem(r, c, m, pi)) break;
+    if (!solveElementSystem(r, c, m, pi)) {
+      outcome = SpeciationOutcome::kSingular;
+      break;
+    }
 
     double largestDecrease = 0.5;
     for (int p = 1; p <= active; ++p) {
@@ -229,11 +233,18 @@ void solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpe
         if (x[i] > 1e15) overflow = true;
         if (std::fabs(d[i]) > 5e-6) converged = false;
       }
-      if (overflow || converged) break;
+      if (overflow) {
+        outcome = SpeciationOutcome::kOverflow;
+        break;
+      }
+      if (converged) break;
     }
 
     ++iter;
-    if (iter >= kSpeciationIterationLimit) break;
+    if (iter >= kSpeciationIterationLimit) {
+      outcome = SpeciationOutcome::kIterationLimit;
+      break;
+    }
   }
 
   for (int p = 1; p <= n; ++p) {
@@ -246,6 +257,7 @@ void solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpe
     for (int j = 1; j <= m; ++j) e += a[i][j] * pi[j];
     amount[i] = e >= kSmallestExponent ? static_cast<float>(std::exp(e)) : 0.0f;
   }
+  return outcome;
 }
 
 }  // namespace talvor

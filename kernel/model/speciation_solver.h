@@ -27,9 +27,16 @@ struct SpeciationProblem {
   std::array<float, kMaxSpecies + 1> start{};
 };
 
-// Returns the equilibrium amount of every species 1..n in `amount`, in the order of the input.
-// Never fails: after the iteration limit, a singular system or an overflow it returns the amounts
-// it has reached.
-void solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount);
+enum class SpeciationOutcome {
+  kConverged,       // every step change small, or fewer species left than elements
+  kIterationLimit,  // kSpeciationIterationLimit steps without settling
+  kSingular,        // the element-potential system could not be solved
+  kOverflow,        // an amount above 1e15 mol/L
+};
+
+// Returns the equilibrium amount of every species 1..n in `amount`, in the order of the input,
+// and how the search ended. Whatever the outcome, `amount` holds the amounts reached; the caller
+// decides whether they serve.
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount);
 
 }  // namespace talvor

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "kernel/run/console.h"
+#include "kernel/base/console.h"
 #include "kernel/run/fit_summary.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/run/result_files.h"
 
 namespace talvor {

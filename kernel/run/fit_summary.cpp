@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "kernel/fit/parameter_covariance.h"
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/run/result_files.h"
 
 namespace talvor {

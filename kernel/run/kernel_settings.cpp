@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 namespace {
@@ -36,7 +36,7 @@ struct ParameterLine {
   int first;
   int last;
   const char* label;
-  float KernelSettings::*real;      // null for the integer lines
+  float KernelSettings::*real;  // null for the integer lines
   int16_t KernelSettings::*short16;
   int32_t KernelSettings::*int32;
 };
@@ -49,10 +49,8 @@ const ParameterLine kParameterLines[] = {
     {32, 34, "Maximum # of iterations = ", nullptr, &KernelSettings::maxIterations, nullptr},
     {57, 70, "Smallest change in chisquare = ", &KernelSettings::smallestChange, nullptr, nullptr},
     {56, 69, "Numerical derivatives epsilon = ", &KernelSettings::derivativeEpsilon, nullptr, nullptr},
-    {55, 68, "Integration tolerance for phase = ", &KernelSettings::integrationTolerancePhase, nullptr,
-     nullptr},
-    {54, 67, "Integration tolerance for mod. = ", &KernelSettings::integrationToleranceModulation,
-     nullptr, nullptr},
+    {55, 68, "Integration tolerance for phase = ", &KernelSettings::integrationTolerancePhase, nullptr, nullptr},
+    {54, 67, "Integration tolerance for mod. = ", &KernelSettings::integrationToleranceModulation, nullptr, nullptr},
     {44, 45, "Maximum number of total iterations = ", nullptr, nullptr, &KernelSettings::maxTotalIterations},
     {62, 75, "Gaussian distr. integ. limits = ", &KernelSettings::gaussianLimits, nullptr, nullptr},
     {56, 69, "Lorentzian distr. integ. limits = ", &KernelSettings::lorentzianLimits, nullptr, nullptr},
@@ -84,11 +82,10 @@ bool readSettings(const char* path, KernelSettings& settings, Console& console) 
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     console.errorLine("");
-    console.errorLine(ListLine() << "The file GLOBAL.TBL does not currently exist on this operating system."
-                                 << blanks(10)
-                                 << "This file must be accesible from the current directory. Please correct this"
-                                 << blanks(5)
-                                 << "condition and reschedule program.  See GLOBAL ANALYSIS MANUAL for details.");
+    console.errorLine(
+        ListLine() << "The file GLOBAL.TBL does not currently exist on this operating system." << blanks(10)
+                   << "This file must be accesible from the current directory. Please correct this" << blanks(5)
+                   << "condition and reschedule program.  See GLOBAL ANALYSIS MANUAL for details.");
     console.errorLine(ListLine() << "Error # 001 (terminating)");
     return false;
   }
@@ -121,8 +118,7 @@ bool readSettings(const char* path, KernelSettings& settings, Console& console) 
       return false;
     }
     settings.*entry.field = value;
-    if (entry.label != nullptr && settings.debugEcho)
-      console.line(ListLine() << entry.label << (value ? "T" : "F"));
+    if (entry.label != nullptr && settings.debugEcho) console.line(ListLine() << entry.label << (value ? "T" : "F"));
   }
 
   ++lineNumber;

@@ -1,7 +1,7 @@
 #include "kernel/run/operator_dialogue.h"
 
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 
 namespace talvor {
 

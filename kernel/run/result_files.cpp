@@ -7,10 +7,10 @@
 #include <ctime>
 #include <fstream>
 
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/answer_file_writer.h"
 #include "kernel/model/equilibrium_model.h"
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
 
 namespace talvor {
 namespace {
@@ -88,8 +88,7 @@ void writeResultFile(std::ofstream& res, const KernelState& state, const FitStat
 DateTime now() {
   const auto clock = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(clock);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(clock.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(clock.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
   char date[32], time[32];
@@ -116,8 +115,8 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   std::ofstream tmp(DerivedFileName(state.answerFileName, "tmp", console), std::ios::binary | std::ios::trunc);
   if (!tmp) return openFailed(console, "Error in opening *.tmp file.");
   put(tmp, " Number of iterations = " + formatI(fit.iteration, 4));
-  put(tmp, " " + formatA(state.answerFileName, kAnswerFileNameWidth) + "  Number of channels per exp. = " +
-               formatI(channels, 5));
+  put(tmp, " " + formatA(state.answerFileName, kAnswerFileNameWidth) +
+               "  Number of channels per exp. = " + formatI(channels, 5));
   if (state.experimentCount > 0 && state.experiment[state.experimentCount].isTimeDomain()) {
     put(tmp, ListLine() << std::string(63, '*'));
     put(tmp, ListLine() << "channel #      exp. data   fit      residuals          lamp");

@@ -6,9 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "kernel/fit/confidence_scan.h"
+
 namespace talvor {
 
-constexpr int kMaxScanParameters = 20;
 constexpr int kLevelRows = 100;  // experiment rows of the library's level array
 
 struct RunRequest {

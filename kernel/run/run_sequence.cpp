@@ -4,14 +4,16 @@
 #include <fstream>
 #include <memory>
 
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/model/confidence_intervals.h"
+#include "kernel/model/equilibrium_model.h"
+#include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/confidence_limits.h"
-#include "kernel/run/console.h"
 #include "kernel/run/fit_summary.h"
-#include "kernel/run/fixed_format.h"
 #include "kernel/run/kernel_settings.h"
+#include "kernel/run/keyboard_interrupt.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/result_files.h"
 #include "kernel/run/simulation.h"
@@ -164,6 +166,10 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   const ReadResult read = readAnswerFile(state, console);
   if (read == ReadResult::kStopped) return FileEnd::kStop;
   if (!checkExperiments(state, read, console)) return FileEnd::kStop;
+  // Every experiment meets its model file once here; the fit and the simulation then only
+  // compute.
+  for (int e = 1; e <= state.experimentCount; ++e)
+    if (state.experiment[e].isEquilibrium() && !PrepareExperiment(state, e, console)) return FileEnd::kStop;
 
   if (settings.automaticMode) {
     console.line(ListLine() << "Entering global KERNEL...");
@@ -181,13 +187,15 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   }
 
   EquilibriumEvaluator evaluator(state, console);
+  KeyboardInterrupt keyboard(console);
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
   bool confidenceRequested = false;
   for (;;) {
-    const FitEnd end = Fit(state, fit, evaluator, console);
-    if (end == FitEnd::kQuit || end == FitEnd::kFatal) return FileEnd::kStop;
+    const FitOutcome outcome = Fit(state, fit, evaluator, console, &keyboard);
+    evaluator.reportUnconverged(console);
+    if (!outcome.usable()) return FileEnd::kStop;
     if (confidenceRequested) {
       // Fit summary and limits: keep the refit's point before the record step moves on.
       const int held = scan->interval[scan->current].logic;
@@ -202,7 +210,7 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
     if (!settings.automaticMode) completionReport(state, fit, console);
     if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
     // Fit summary beside the result files; its covariance needs the model, like the fit.
-    if (!buildFitSummary(state, fit, end, evaluator, console, *summary)) return FileEnd::kStop;
+    if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
     writeFitSummary(state, *summary, console);
     if (!askConfidence(state, console, request)) break;
     const std::string con = DerivedFileName(state.answerFileName, "con", console);

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/base/console.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/equilibrium_model.h"
-#include "kernel/run/console.h"
-#include "kernel/run/fixed_format.h"
 #include "kernel/run/operator_dialogue.h"
 
 namespace talvor {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 #include "support/temp_dir.h"
 
 namespace talvor {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/run/console.h"
+#include "kernel/base/console.h"
 
 namespace talvor::testing {
 

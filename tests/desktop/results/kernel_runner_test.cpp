@@ -29,13 +29,15 @@ std::string firstLine(const fs::path& path) {
 TEST(KernelRunner, PrepareChoosesTheSettingsTableAndRemovesOnlyTheStaleFiles) {
   KernelFolder folder;
   touch(folder.path() / "sim.tbl", "simulation table");
-  for (const char* name : {"t.con", "t.res", "output.txt"}) touch(folder.path() / name);
+  for (const char* name : {"t.con", "t.res", "t.json", "t.lim", "output.txt"}) touch(folder.path() / name);
   LibraryKernelRunner runner;
   const KernelFolders folders{folder.path(), folder.path(), TALVORG_PATH};
   ASSERT_TRUE(runner.prepare(folders, true, staleRunFiles()));
   EXPECT_EQ(firstLine(folder.path() / "global.tbl"), "simulation table");
   EXPECT_FALSE(fs::exists(folder.path() / "t.con"));
   EXPECT_FALSE(fs::exists(folder.path() / "t.res"));
+  EXPECT_FALSE(fs::exists(folder.path() / "t.json"));
+  EXPECT_FALSE(fs::exists(folder.path() / "t.lim"));
   EXPECT_TRUE(fs::exists(folder.path() / "output.txt"));
 
   // Without the table nothing is copied and nothing deleted.

@@ -2,7 +2,7 @@
 # graph and covariance window with Qt Test. Both call the real kernel library in a temporary
 # folder.
 add_executable(desktop_results_core_tests results/results_core_test.cpp results/kernel_runner_test.cpp
-                                          results/kernel_folder.cpp)
+                                          results/kernel_folder.cpp results/fit_summary_reader_test.cpp)
 target_link_libraries(desktop_results_core_tests PRIVATE talvorgui_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(desktop_results_core_tests PRIVATE TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                               TALVORG_PATH="$<TARGET_FILE:talvorg>")
@@ -28,3 +28,15 @@ target_compile_definitions(desktop_graph_export_test PRIVATE
   TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
   TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
 add_dependencies(desktop_graph_export_test talvorg)
+
+# Screenshots of the standard errors and constants on the results tab and of the confidence
+# limits in the covariance window, from the fixtures; docs/screenshots holds the committed copies.
+add_executable(desktop_uncertainty_screenshots results/uncertainty_screenshots.cpp)
+target_link_libraries(desktop_uncertainty_screenshots PRIVATE desktop_test_support)
+target_compile_definitions(desktop_uncertainty_screenshots PRIVATE
+  TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")
+set_target_properties(desktop_uncertainty_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME desktop_uncertainty_screenshots
+         COMMAND desktop_uncertainty_screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+set_tests_properties(desktop_uncertainty_screenshots PROPERTIES LABELS desktop
+                                                                ENVIRONMENT "${desktop_test_environment}")

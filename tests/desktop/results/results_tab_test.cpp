@@ -16,6 +16,7 @@
 #include "core/kernel_runner.h"
 #include "project/session.h"
 #include "results/covariance_window.h"
+#include "results/plot_view.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 
@@ -34,6 +35,8 @@ class FakeRunner : public KernelRunner {
   KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override {
     calls.push_back(call);
     runFolders.push_back(folders);
+    for (const auto& [fixture, name] : leaves)
+      QFile::copy(QString::fromStdString(fixture), QString::fromStdString((folders.application / name).string()));
     call.levels[0] = level67;
     call.levels[TALVORG_LEVEL_EXPERIMENTS] = level9772;
     return {};
@@ -49,6 +52,8 @@ class FakeRunner : public KernelRunner {
   std::vector<Preparation> prepared;
   std::vector<KernelCall> calls;
   std::vector<KernelFolders> runFolders;
+  // Result files a run leaves in the application folder: fixture path, file name.
+  std::vector<std::pair<std::string, std::string>> leaves;
 };
 
 // P + L = PL, the ligand titrated in two experiments, the protein signal observed: the project
@@ -83,6 +88,8 @@ class ResultsTabTest : public QObject {
   void neverSavedMeansNoResults();
   void covarianceScanGoesThroughTheRunner();
   void covarianceOpeningThatCannotPrepareSaysOops();
+  void showsStandardErrorsAndConstantsBesideTheTable();
+  void covarianceWindowStatesTheLimits();
 
  private:
   QString projectPath(const QString& name) const { return projectDir_->filePath(name); }
@@ -194,6 +201,95 @@ void ResultsTabTest::covarianceOpeningThatCannotPrepareSaysOops() {
   runner_.prepareSucceeds = false;
   tab_->openCovariance();
   QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("Oops")});
+}
+
+void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
+  const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
+  QFile::copy(fixtures + QStringLiteral("/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
+  QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+  QFile answer(projectPath(QStringLiteral("fit.ans")));
+  QVERIFY(answer.open(QIODevice::WriteOnly));
+  answer.close();
+  session_->setSavedAnswerFile(projectPath(QStringLiteral("fit.ans")));
+
+  tab_->displayLastResults();
+  QCOMPARE(dialogs_.messages, QStringList());
+  auto* errors = named<QTableWidget>(tab_.get(), QStringLiteral("gridUncertainty"));
+  auto* constants = named<QTableWidget>(tab_.get(), QStringLiteral("gridConstants"));
+  auto* status = named<QLabel>(tab_.get(), QStringLiteral("lblFitSummary"));
+  QCOMPARE(errors->rowCount(), 4);
+  const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG"), QStringLiteral("1, 2"),
+                           QStringLiteral("6.99495"), QStringLiteral("0.0108"), QStringLiteral("0.00966")};
+  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval"),  QStringLiteral("1, 2"),
+                                QStringLiteral("1"), QStringLiteral("fixed"), QStringLiteral("fixed")};
+  for (int c = 0; c < deltaG.size(); ++c) {
+    QCOMPARE(errors->item(0, c)->text(), deltaG[c]);
+    QCOMPARE(errors->item(2, c)->text(), fixedSignal[c]);
+  }
+  // One constant per experiment that uses the free energy, in the model's unit, with its Kd.
+  QCOMPARE(constants->rowCount(), 2);
+  const QStringList pl{QStringLiteral("1"),     QStringLiteral("2"),         QStringLiteral("1"),
+                       QStringLiteral("291"),   QStringLiteral("0.1791951"), QStringLiteral("0.00334"),
+                       QStringLiteral("uM^-1"), QStringLiteral("5.580509"),  QStringLiteral("0.104"),
+                       QStringLiteral("uM")};
+  for (int c = 0; c < pl.size(); ++c) QCOMPARE(constants->item(1, c)->text(), pl[c]);
+  QCOMPARE(status->text(), QStringLiteral("Fit ended: no improvement"));
+  // The specified table keeps its own content beside them.
+  QCOMPARE(gridText(named<QTableWidget>(tab_.get(), QStringLiteral("MSHFlexGrid2")), 1, 1), QStringLiteral("6.994950"));
+
+  // A damaged summary says why instead of showing numbers.
+  QFile::remove(projectPath(QStringLiteral("fit.json")));
+  QFile::copy(fixtures + QStringLiteral("/bad-value-is-text.json"), projectPath(QStringLiteral("fit.json")));
+  tab_->displayLastResults();
+  QCOMPARE(errors->rowCount(), 0);
+  QVERIFY(status->text().endsWith(QStringLiteral("field \"parameters[0].value\" is neither a number nor null")));
+
+  // No summary (an older kernel) and a simulation show none.
+  QFile::remove(projectPath(QStringLiteral("fit.json")));
+  tab_->displayLastResults();
+  QCOMPARE(errors->rowCount(), 0);
+  QCOMPARE(constants->rowCount(), 0);
+  QCOMPARE(status->text(), QString());
+  QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+  setSimulation(session_->project(), true);
+  tab_->displayLastResults();
+  QCOMPARE(errors->rowCount(), 0);
+  QCOMPARE(dialogs_.messages, QStringList());
+}
+
+void ResultsTabTest::covarianceWindowStatesTheLimits() {
+  const std::string fixtures = TALVOR_RESULT_FIXTURES;
+  // deltaG of experiment 1 carries logic number 1, as in the scanned example.
+  session_->logicNumbers().add(1, 1);
+  // An earlier scan's limits are not shown for a scan that leaves none.
+  QFile stale(appDir_->filePath(QStringLiteral("t.lim")));
+  QVERIFY(stale.open(QIODevice::WriteOnly));
+  stale.write("1 0.67 0.96 1 2\n");
+  stale.close();
+  for (const char* name : {"t.con", "t.cov"})
+    runner_.leaves.push_back({fixtures + "/two-titrations-scan." + (name + 2), name});
+
+  tab_->openCovariance();
+  CovarianceWindow* form8 = tab_->covarianceWindow();
+  auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
+  emit setup->cellClicked(1, 1);
+  emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
+  const QStringList range{QStringLiteral("6.9"), QStringLiteral("7.1"), QStringLiteral("0.01")};
+  for (int r = 0; r < 3; ++r) setup->item(2 + r, 1)->setText(range[r]);
+  auto* limits = named<QLabel>(form8, QStringLiteral("lblLimits"));
+  auto* analyze = named<QPushButton>(form8, QStringLiteral("cmdcov"));
+  analyze->click();
+  QCOMPARE(runner_.calls.size(), size_t{1});
+  QCOMPARE(limits->text(), QString());
+
+  runner_.leaves.push_back({fixtures + "/two-titrations-scan.lim", "t.lim"});
+  for (const char* name : {"t.con", "t.cov"}) QFile::remove(appDir_->filePath(QString::fromLatin1(name)));
+  analyze->click();
+  QCOMPARE(limits->text(), QStringLiteral("Confidence limits, logic # 1:\n"
+                                          "p = 0.67: lower 6.974, upper 7.01608\n"
+                                          "p = 0.9772: lower 6.94111, upper 7.04991"));
+  // The plot keeps its drawing: the scan's points are still drawn.
+  QVERIFY(!form8->picture()->items().empty());
 }
 
 QTEST_MAIN(ResultsTabTest)

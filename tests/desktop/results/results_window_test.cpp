@@ -187,6 +187,8 @@ void ResultsWindowTest::fitGraphDrawsSelectedExperiments() {
   QDir().mkpath(shots);
   window_->resize(1280, 760);
   window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(3);
+  // The fit summary went along with the result files and stands beside the results table.
+  QCOMPARE(widget<QTableWidget>("gridUncertainty")->rowCount(), 4);
   QVERIFY(window_->grab().save(shots + QStringLiteral("/results-tab.png")));
   widget<QPushButton>("cmdOKGraph")->click();
   auto* form2 = window_->findChild<QWidget*>(QStringLiteral("form2"));
@@ -288,6 +290,10 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   QVERIFY(table->item(0, 1)->text().startsWith(QStringLiteral("chisq: ")));
   QCOMPARE(table->item(1, 1)->text().toDouble(), 6.8);
   QCOMPARE(table->item(1, 2)->background().color(), QColor(192, 192, 255));
+  // The kernel's limits of deltaG stand under the plot.
+  QVERIFY(widget<QLabel>("lblLimits")
+              ->text()
+              .startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower 6.9")));
   QVERIFY(window_->findChild<QWidget*>(QStringLiteral("Form8"))
               ->grab()
               .save(QStringLiteral(TALVOR_SCREENSHOT_DIR "/covariance.png")));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 #include "support/recording_console.h"
 
 namespace talvor {
@@ -108,31 +108,30 @@ TEST_P(BoundsRuleTest, OneSlot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BoundsRuleTest,
-    ::testing::Values(
-        RuleCase{"deltaGSlightlyNegative", "eq.ans", "deltaG", 0.0f, -0.001f, true, 0.0f},
-        RuleCase{"deltaGZero", "eq.ans", "deltaG", 0.0f, 0.0f, false, 0.0f},
-        RuleCase{"deltaGNotANumber", "eq.ans", "deltaG", 0.0f, kNaN, false, 0.0f},
-        RuleCase{"deltaGFixedStillTested", "eq.ans", "deltaG fix", 0.0f, -1.0f, true, 0.0f},
-        RuleCase{"deltaGWithSas", "eq.ans", "deltaG sas", 0.0f, -5.0f, false, 0.0f},
-        RuleCase{"deltaHFree", "eq.ans", "deltaH", 0.0f, -5.0f, false, 0.0f},
-        RuleCase{"xsiteGFree", "eq.ans", "xsiteG", 0.0f, -5.0f, false, 0.0f},
-        RuleCase{"scaleModelMakesDeltaHNonNegative", "scale.ans", "deltaH", 0.0f, -0.5f, true, 0.0f},
-        RuleCase{"scaleModelZeroAllowed", "scale.ans", "xsiteG", 0.0f, 0.0f, false, 0.0f},
-        RuleCase{"betaModelLowEnd", "beta.ans", "deltaG", 0.0f, -0.2f, false, 0.0f},
-        RuleCase{"betaModelBelow", "beta.ans", "deltaH", 0.0f, -0.21f, true, 0.0f},
-        RuleCase{"betaModelHighEnd", "beta.ans", "deltaH", 0.0f, 0.4f, false, 0.0f},
-        RuleCase{"betaModelAbove", "beta.ans", "deltaH", 0.0f, 0.41f, true, 0.0f},
-        RuleCase{"disModelUnbounded", "dist.ans", "deltaG", 0.0f, -3.0f, false, 0.0f},
-        RuleCase{"ptwoAbove", "eq.ans", "ptwo", 0.3f, 1.01f, true, 0.3f},
-        RuleCase{"ptwoBelow", "eq.ans", "ptwo", 0.3f, -0.01f, true, 0.3f},
-        RuleCase{"ptwoUpperEndRemembered", "eq.ans", "ptwo", 0.3f, 1.0f, false, 1.0f},
-        RuleCase{"ptwoLowerEndRemembered", "eq.ans", "ptwo", 0.3f, 0.0f, false, 0.0f},
-        RuleCase{"pfourNoPtwoLowerEnd", "eq.ans", "pfour", 0.0f, -0.388889f, false, 0.0f},
-        RuleCase{"pfourNoPtwoUpperEnd", "eq.ans", "pfour", 0.0f, 0.583333f, false, 0.0f},
-        RuleCase{"pfourNoPtwoBelow", "eq.ans", "pfour", 0.0f, -0.3889f, true, 0.0f},
-        RuleCase{"pfourNoPtwoAbove", "eq.ans", "pfour", 0.0f, 0.5834f, true, 0.0f},
-        RuleCase{"pfourInsideRangeOfP2", "eq.ans", "pfour", 0.9f, 0.8f, false, 0.9f},
-        RuleCase{"pfourBelowRangeOfP2", "eq.ans", "pfour", 0.9f, 0.5f, true, 0.9f}),
+    ::testing::Values(RuleCase{"deltaGSlightlyNegative", "eq.ans", "deltaG", 0.0f, -0.001f, true, 0.0f},
+                      RuleCase{"deltaGZero", "eq.ans", "deltaG", 0.0f, 0.0f, false, 0.0f},
+                      RuleCase{"deltaGNotANumber", "eq.ans", "deltaG", 0.0f, kNaN, false, 0.0f},
+                      RuleCase{"deltaGFixedStillTested", "eq.ans", "deltaG fix", 0.0f, -1.0f, true, 0.0f},
+                      RuleCase{"deltaGWithSas", "eq.ans", "deltaG sas", 0.0f, -5.0f, false, 0.0f},
+                      RuleCase{"deltaHFree", "eq.ans", "deltaH", 0.0f, -5.0f, false, 0.0f},
+                      RuleCase{"xsiteGFree", "eq.ans", "xsiteG", 0.0f, -5.0f, false, 0.0f},
+                      RuleCase{"scaleModelMakesDeltaHNonNegative", "scale.ans", "deltaH", 0.0f, -0.5f, true, 0.0f},
+                      RuleCase{"scaleModelZeroAllowed", "scale.ans", "xsiteG", 0.0f, 0.0f, false, 0.0f},
+                      RuleCase{"betaModelLowEnd", "beta.ans", "deltaG", 0.0f, -0.2f, false, 0.0f},
+                      RuleCase{"betaModelBelow", "beta.ans", "deltaH", 0.0f, -0.21f, true, 0.0f},
+                      RuleCase{"betaModelHighEnd", "beta.ans", "deltaH", 0.0f, 0.4f, false, 0.0f},
+                      RuleCase{"betaModelAbove", "beta.ans", "deltaH", 0.0f, 0.41f, true, 0.0f},
+                      RuleCase{"disModelUnbounded", "dist.ans", "deltaG", 0.0f, -3.0f, false, 0.0f},
+                      RuleCase{"ptwoAbove", "eq.ans", "ptwo", 0.3f, 1.01f, true, 0.3f},
+                      RuleCase{"ptwoBelow", "eq.ans", "ptwo", 0.3f, -0.01f, true, 0.3f},
+                      RuleCase{"ptwoUpperEndRemembered", "eq.ans", "ptwo", 0.3f, 1.0f, false, 1.0f},
+                      RuleCase{"ptwoLowerEndRemembered", "eq.ans", "ptwo", 0.3f, 0.0f, false, 0.0f},
+                      RuleCase{"pfourNoPtwoLowerEnd", "eq.ans", "pfour", 0.0f, -0.388889f, false, 0.0f},
+                      RuleCase{"pfourNoPtwoUpperEnd", "eq.ans", "pfour", 0.0f, 0.583333f, false, 0.0f},
+                      RuleCase{"pfourNoPtwoBelow", "eq.ans", "pfour", 0.0f, -0.3889f, true, 0.0f},
+                      RuleCase{"pfourNoPtwoAbove", "eq.ans", "pfour", 0.0f, 0.5834f, true, 0.0f},
+                      RuleCase{"pfourInsideRangeOfP2", "eq.ans", "pfour", 0.9f, 0.8f, false, 0.9f},
+                      RuleCase{"pfourBelowRangeOfP2", "eq.ans", "pfour", 0.9f, 0.5f, true, 0.9f}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(BoundsTest, RangeOfP4FollowsP2) {

@@ -7,81 +7,19 @@
 
 #include <functional>
 
+#include "support/line_fit.h"
 #include "support/recording_console.h"
 
 namespace talvor {
 namespace {
 
+using testing::LineEvaluator;
+using testing::makeState;
 using testing::RecordingConsole;
-
-struct Point {
-  float x, y;
-};
-
-// One experiment per point list; every experiment carries the given logic numbers.
-std::unique_ptr<KernelState> makeState(const std::vector<std::vector<Point>>& experiments, std::vector<float> start,
-                                       const std::vector<std::vector<int>>& logic, const std::vector<int>& fixedLogic = {}) {
-  auto state = std::make_unique<KernelState>();
-  KernelSettings& s = state->settings;
-  s.svdThreshold = 1.0e-6f;
-  s.initialFlamde = 1.0f;
-  s.maxIterations = 50;
-  s.smallestChange = 0.0f;
-  s.derivativeEpsilon = 0.5f;  // steps that make central differences of a linear model exact
-  s.automaticMode = false;
-  state->parameters.count = static_cast<int>(start.size());
-  for (size_t i = 0; i < start.size(); ++i) {
-    const int l = static_cast<int>(i) + 1;
-    state->parameters.value[l] = start[i];
-    std::string text = "            deltaG";
-    for (int f : fixedLogic)
-      if (f == l) text += "fix";
-    text.resize(kDescriptorWidth, ' ');
-    state->parameters.descriptor[l] = text;
-  }
-  for (size_t e = 0; e < experiments.size(); ++e) {
-    const int k = static_cast<int>(e) + 1;
-    ExperimentRecord& ex = state->experiment[k];
-    ex.dataType = "TIMEGS";
-    ex.timeDomainIndex = k;
-    for (size_t j = 0; j < logic[e].size(); ++j) ex.slots[j + 1] = {logic[e][j], logic[e][j]};
-    CurveData& c = state->curve[k];
-    c.firstPoint = 1;
-    c.lastPoint = static_cast<int>(experiments[e].size());
-    for (size_t i = 0; i < experiments[e].size(); ++i)
-      c.points[i + 1] = {experiments[e][i].x, experiments[e][i].y, 1.0f};
-  }
-  state->experimentCount = static_cast<int>(experiments.size());
-  state->timeDomainCount = state->experimentCount;
-  return state;
-}
-
-// F(x) = p(L1) + p(L2) * x over the experiment's slots; `script` may override a call's values.
-class LineEvaluator : public ExperimentEvaluator {
- public:
-  explicit LineEvaluator(const KernelState& state) : state_(state) {}
-  std::function<bool(int call, ModelValues&)> script;  // true: the call's values were replaced
-  int calls = 0;
-
-  bool evaluate(int e, const ParameterVector& p, ModelValues& out) override {
-    ++calls;
-    const ExperimentRecord& ex = state_.experiment[e];
-    const CurveData& c = state_.curve[ex.timeDomainIndex];
-    for (int i = c.firstPoint; i <= c.lastPoint; ++i) {
-      out[i] = p[ex.slots[1].logic];
-      if (ex.slots[2].logic != 0) out[i] += p[ex.slots[2].logic] * c.points[i].x;
-    }
-    if (script) script(calls, out);
-    return true;
-  }
-
- private:
-  const KernelState& state_;
-};
 
 FitEnd runFit(KernelState& state, ExperimentEvaluator& evaluator, RecordingConsole& console, FitState& fit) {
   fit.flamde = state.settings.initialFlamde;
-  return Fit(state, fit, evaluator, console);
+  return Fit(state, fit, evaluator, console).end;
 }
 
 // One point y = 2, model F = p from p = 1: chi = 1, and with flamde 1 the first step is 0.5,
@@ -177,36 +115,6 @@ TEST(FitEngine, SharedLogicNumberCollectsBothExperiments) {
   EXPECT_NEAR(separate->parameters.value[2], 3.0f, 1e-3f);
 }
 
-TEST(FitEngine, KeyboardCommands) {
-  struct Case {
-    const char* name;
-    char command;
-    FitEnd end;
-  } cases[] = {{"quit", 'q', FitEnd::kQuit}, {"stop", 'S', FitEnd::kStoppedByUser}, {"other", 'x', FitEnd::kIterationLimit}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto state = makeState({{{0.0f, 2.0f}}, {{0.0f, 4.0f}}}, {1.0f, 1.0f}, {{1}, {2}});
-    state->settings.maxIterations = 1;
-    LineEvaluator model(*state);
-    RecordingConsole console;
-    console.keys = {c.command};
-    FitState fit;
-    EXPECT_EQ(runFit(*state, model, console, fit), c.end);
-    EXPECT_TRUE(console.saw("Keyboard interupt detected..."));
-    // The pressed key is the command: nothing more is read, and the three lines come once.
-    EXPECT_TRUE(console.keys.empty());
-    int prompts = 0;
-    for (const auto& l : console.lines) prompts += l == " Enter S to stop and save results." ? 1 : 0;
-    EXPECT_EQ(prompts, 1);
-    if (c.end == FitEnd::kStoppedByUser) {
-      // Stopped in the first pass: the values and the chi-squares reported are the starting ones.
-      EXPECT_EQ(state->parameters.value[1], 1.0f);
-      EXPECT_EQ(fit.localChiSquare[1], 1.0f);
-      EXPECT_EQ(fit.localChiSquare[2], 9.0f);
-    }
-  }
-}
-
 // A free energy may not be negative: a start below zero would make every trial a violation and
 // the damping grow without end, so the fit ends at once and says which parameter.
 TEST(FitEngine, StartingValueOutsideItsBoundsEndsTheFit) {
@@ -225,6 +133,58 @@ TEST(FitEngine, DegreesOfFreedomOfZeroCountAsOne) {
   EXPECT_EQ(localDegreesOfFreedom(3, 2, 0), 1);
   EXPECT_EQ(localDegreesOfFreedom(1, 1, 0), 1);
   EXPECT_EQ(localDegreesOfFreedom(10, 3, 1), 7);
+}
+
+// The caller's commands reach the fit only through the callback, polled before each experiment of
+// a pass: a stop keeps the values of the last accepted step with their chi-squares, a quit ends
+// at once, and no key is ever read.
+TEST(FitEngine, CallbackStopsOrQuitsTheFit) {
+  class Scripted : public IterationCallback {
+   public:
+    Scripted(int at, FitCommand command) : at_(at), command_(command) {}
+    FitCommand poll() override { return ++polls == at_ ? command_ : FitCommand::kContinue; }
+    int polls = 0;
+
+   private:
+    int at_;
+    FitCommand command_;
+  };
+  struct Case {
+    const char* name;
+    int at;  // poll that answers; two experiments, so poll 3 opens the second pass
+    FitCommand command;
+    FitEnd end;
+    int polls;
+  } cases[] = {{"stop in the second pass", 3, FitCommand::kStopAndSave, FitEnd::kStoppedByUser, 3},
+               {"quit in the first pass", 2, FitCommand::kQuit, FitEnd::kQuit, 2},
+               {"never", 0, FitCommand::kContinue, FitEnd::kIterationLimit, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = makeState({{{0.0f, 2.0f}}, {{0.0f, 4.0f}}}, {1.0f, 1.0f}, {{1}, {2}});
+    state->settings.maxIterations = 2;
+    LineEvaluator model(*state);
+    RecordingConsole console;
+    console.keys = {'q'};  // a key waiting on a keyboard is not the fit's business
+    FitState fit;
+    fit.flamde = state->settings.initialFlamde;
+    Scripted callback(c.at, c.command);
+    const FitOutcome summary = Fit(*state, fit, model, console, &callback);
+    EXPECT_EQ(summary.end, c.end);
+    EXPECT_FALSE(summary.message.empty());
+    EXPECT_EQ(summary.usable(), c.end != FitEnd::kQuit);
+    EXPECT_EQ(callback.polls, c.polls);
+    EXPECT_EQ(console.keys.size(), 1u);
+    if (c.end == FitEnd::kStoppedByUser) {
+      // One step was accepted before the stop: the reported chi-squares belong to the values kept,
+      // y - p for each one-point experiment.
+      const float r1 = 2.0f - state->parameters.value[1];
+      const float r2 = 4.0f - state->parameters.value[2];
+      EXPECT_NE(state->parameters.value[1], 1.0f);
+      EXPECT_FLOAT_EQ(fit.localChiSquare[1], r1 * r1);
+      EXPECT_FLOAT_EQ(fit.localChiSquare[2], r2 * r2);
+      EXPECT_TRUE(console.saw("Stopping GLOBAL KERNEL and saving results..."));
+    }
+  }
 }
 
 }  // namespace

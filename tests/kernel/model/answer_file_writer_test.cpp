@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/run/fixed_format.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -69,8 +69,7 @@ void expectSameState(const KernelState& a, const KernelState& b) {
 
 TEST(AnswerFileWriterTest, DesktopFileSurvivesTheKernelLayout) {
   TempDir dir;
-  for (const char* name : {"ans-desktop-layout.ans", "data-three-per-line.dat",
-                           "data-all-on-one-line.dat"}) {
+  for (const char* name : {"ans-desktop-layout.ans", "data-three-per-line.dat", "data-all-on-one-line.dat"}) {
     copyFixture(dir, name);
   }
   const auto desktop = readBack("ans-desktop-layout.ans");
@@ -130,11 +129,15 @@ TEST(AnswerFileWriterTest, WritesTheKernelColumns) {
   const std::string expected =
       " Total number of experiments =   1\n"
       " Data type:TIMEGS\n"
-      " Filename:data-three-per-line.dat" + std::string(80 - 23, ' ') + "\n"
+      " Filename:data-three-per-line.dat" +
+      std::string(80 - 23, ' ') +
+      "\n"
       "  -------parameter type--------  ---logic #---  ---initial value---\n"
       "      tm.ans deltaG                  1   1      -0.5200000E+01\n"
       "      tm.ans Xval   fix              2   3       0.5000000E+00\n"
-      "  " + std::string(65, '-') + "\n"
+      "  " +
+      std::string(65, '-') +
+      "\n"
       "  grstate parameters follow:\n"
       " obspr  0  0 prot     1.500000    0.000000    0.000000    0.000000  500.500000\n"
       " 291.00\n";

@@ -19,7 +19,7 @@ namespace {
 using testing::RecordingConsole;
 using testing::TempDir;
 
-constexpr double kR = 0.00199;              // kcal/(mol K)
+constexpr double kR = 0.00199;               // kcal/(mol K)
 constexpr double kSolverR = 1.0 / 503.2206;  // kcal/(mol K)
 
 struct SpeciesRow {
@@ -28,7 +28,8 @@ struct SpeciesRow {
 };
 
 // A model file in the layout the desktop program writes.
-std::string modelText(int freeEnergySpecies, const std::vector<SpeciesRow>& rows, int scaler, const std::string& solver) {
+std::string modelText(int freeEnergySpecies, const std::vector<SpeciesRow>& rows, int scaler,
+                      const std::string& solver) {
   const std::string stars(75, '*');
   char buf[96];
   std::string text = "Number of Free Energy Equations:" + std::to_string(freeEnergySpecies) +
@@ -205,10 +206,28 @@ TEST(SlotAssignment, BothLayoutsOfSeveralSitesAgree) {
   const ModelDefinition model =
       modelOf({{1, 0, 0, 1, {1}}, {1, 1, 0, 2, {1, 1}}, {1, 0, 0, 1, {1}}, {0, 1, 0, 1, {1}}}, 2);
   const std::vector<std::vector<Slot>> layouts = {
-      {{"deltaG", 3}, {"deltaV", 10}, {"deltaG", 5}, {"xsiteG", 6}, {"deltaV", 20}, {"deltaV", 30},
-       {"Xval", 1}, {"Xval", 2}, {"Xval", 3}, {"Xval", 4}, {"Xval", 5}},
-      {{"deltaG", 3}, {"deltaV", 10}, {"xsiteG", 5}, {"xsiteG", 6}, {"deltaV", 20}, {"deltaV", 30},
-       {"Xval", 1}, {"Xval", 2}, {"Xval", 3}, {"Xval", 4}, {"Xval", 5}},
+      {{"deltaG", 3},
+       {"deltaV", 10},
+       {"deltaG", 5},
+       {"xsiteG", 6},
+       {"deltaV", 20},
+       {"deltaV", 30},
+       {"Xval", 1},
+       {"Xval", 2},
+       {"Xval", 3},
+       {"Xval", 4},
+       {"Xval", 5}},
+      {{"deltaG", 3},
+       {"deltaV", 10},
+       {"xsiteG", 5},
+       {"xsiteG", 6},
+       {"deltaV", 20},
+       {"deltaV", 30},
+       {"Xval", 1},
+       {"Xval", 2},
+       {"Xval", 3},
+       {"Xval", 4},
+       {"Xval", 5}},
   };
   for (const auto& slots : layouts) {
     std::array<float, kMaxParameters + 1> p{};
@@ -317,9 +336,9 @@ TEST(EvaluateExperiment, FaultsStopTheRunWithAMessage) {
     TempDir dir;
     dir.write("tm.ans", modelText(1, kBindingModel, 6, c.solver));
     std::array<float, kMaxParameters + 1> p{};
-    KernelState state = makeState(
-        {{"deltaG", 8}, {"Xval", 2}, {"Xval", 1}, {"Xval", 0}, {"Sval", c.low}, {"Eval", c.high}}, c.ground,
-        {300.0f}, p);
+    KernelState state =
+        makeState({{"deltaG", 8}, {"Xval", 2}, {"Xval", 1}, {"Xval", 0}, {"Sval", c.low}, {"Eval", c.high}}, c.ground,
+                  {300.0f}, p);
     RecordingConsole console;
     EvaluationResult out;
     EXPECT_FALSE(EvaluateExperiment(state, 1, p, out, console));
@@ -339,6 +358,38 @@ TEST(EvaluateExperiment, MissingModelFileStopsTheRun) {
   ASSERT_EQ(console.errors.size(), 1u);
   EXPECT_EQ(console.errors[0], " Error in opening answer file");
   EXPECT_EQ(console.pauses, 1);
+}
+
+// The experiment is checked against its model file when it is read, not at every evaluation; a
+// model file edited during the run is read again and the experiment checked again, with the
+// messages of the first check.
+TEST(PrepareExperiment, ChecksOnceAndAgainWhenTheModelFileChanges) {
+  TempDir dir;
+  dir.write("tm.ans", modelText(1, kBindingModel, 6, "EQS"));
+  std::array<float, kMaxParameters + 1> p{};
+  KernelState state =
+      makeState({{"deltaG", 8}, {"Xval", 2}, {"Xval", 1}, {"Xval", 0}}, ground("obspr", "lig1", 1, 0, 298), {1.0f}, p);
+  RecordingConsole console;
+  ASSERT_TRUE(PrepareExperiment(state, 1, console));
+  EvaluationResult out;
+  // The record's keyword is not looked at again while the model file stays as it was.
+  state.experiment[1].ground.experimentType = "conc";
+  EXPECT_TRUE(EvaluateExperiment(state, 1, p, out, console));
+  EXPECT_TRUE(console.errors.empty());
+
+  dir.write("tm.ans", modelText(1, kBindingModel, 3, "EQS"));
+  std::filesystem::last_write_time("tm.ans", std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+  EXPECT_FALSE(EvaluateExperiment(state, 1, p, out, console));
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(console.errors[0],
+            " Error in experiment 1: experiment type \"conc\" is none of prot, lig1, lig2, fold, pres, temp");
+
+  // Preparing a record anew checks it even though the model file is unchanged.
+  RecordingConsole again;
+  EXPECT_FALSE(PrepareExperiment(state, 1, again));
+  ASSERT_EQ(again.errors.size(), 1u);
+  EXPECT_EQ(again.errors[0], console.errors[0]);
+  EXPECT_EQ(again.pauses, 1);
 }
 
 }  // namespace

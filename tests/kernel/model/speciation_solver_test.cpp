@@ -91,12 +91,11 @@ TEST_P(BindingTest, MatchesQuadraticMassBalance) {
   expectMassBalance(problem, x, {mt, dt}, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WeakToStrongDiluteToConcentrated, BindingTest,
-    ::testing::Combine(::testing::Values(1e2, 1e6, 1e9),
-                       ::testing::Values(std::make_tuple(1e-6, 1e-6), std::make_tuple(1e-6, 1e-3),
-                                         std::make_tuple(1e-3, 1e-6), std::make_tuple(1e-9, 2e-9),
-                                         std::make_tuple(0.1, 0.05))));
+INSTANTIATE_TEST_SUITE_P(WeakToStrongDiluteToConcentrated, BindingTest,
+                         ::testing::Combine(::testing::Values(1e2, 1e6, 1e9),
+                                            ::testing::Values(std::make_tuple(1e-6, 1e-6), std::make_tuple(1e-6, 1e-3),
+                                                              std::make_tuple(1e-3, 1e-6), std::make_tuple(1e-9, 2e-9),
+                                                              std::make_tuple(0.1, 0.05))));
 
 // Several complexes of two elements: the totals are conserved and every complex obeys its mass
 // action law, ln x_c = ln K_c + sum_j a(c, j) ln x_free,j.
@@ -138,6 +137,86 @@ TEST(SpeciationSolver, EliminatedComplexReturnsMassActionAmountOrZero) {
     }
     EXPECT_NEAR(x[2] / total, 1.0, 1e-6);
     EXPECT_NEAR(x[3] / total, 1.0, 1e-6);
+  }
+}
+
+// Each way the search can end, forced by a problem built for it. The amounts are returned in
+// every case; only a converged search promises mass balance.
+TEST(SpeciationSolver, OutcomeTellsHowTheSearchEnded) {
+  struct Case {
+    const char* name;
+    SpeciationProblem problem;
+    SpeciationOutcome outcome;
+  };
+  auto raw = [](int species, int elements) {
+    SpeciationProblem p;
+    p.species = species;
+    p.elements = elements;
+    return p;
+  };
+  // Two species with the same composition in both elements: the element-potential system has
+  // rank 1.
+  SpeciationProblem singular = raw(2, 2);
+  singular.coefficient[1] = {0.0f, 1.0f, 1.0f, 0.0f};
+  singular.coefficient[2] = {0.0f, 1.0f, 1.0f, 0.0f};
+  singular.start[1] = 1e-3f;
+  singular.start[2] = 1e-3f;
+  // A tetramer M4 D4 so stable that the free amounts (about 5e-13 M) hunt around their value.
+  SpeciationProblem hunting = raw(5, 3);
+  hunting.coefficient[1] = {0.0f, 4.0f, 4.0f, 0.0f};
+  hunting.potential[1] = -222.8f;
+  hunting.coefficient[2] = {0.0f, 4.0f, 3.0f, 6.0f};
+  hunting.potential[2] = -14.57f;
+  for (int j = 1; j <= 3; ++j) hunting.coefficient[2 + j][j] = 1.0f;
+  hunting.start[3] = 0.1f;
+  hunting.start[4] = 0.1f;
+  hunting.start[5] = 1e-5f;
+  const Case cases[] = {
+      {"dimer", makeProblem({{2, 0, 0, std::log(1e6)}}, {1e-3}), SpeciationOutcome::kConverged},
+      // Both free species fall below the threshold: one active species for two elements ends
+      // the search, and that is its answer.
+      {"fewer species than elements", makeProblem({{1, 1, 0, 69.0}}, {1e-3, 1e-3}), SpeciationOutcome::kConverged},
+      {"singular", singular, SpeciationOutcome::kSingular},
+      {"overflow", makeProblem({{2, 0, 0, 0.0}}, {1e16}), SpeciationOutcome::kOverflow},
+      {"iteration limit", hunting, SpeciationOutcome::kIterationLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amounts x{};
+    EXPECT_EQ(solveSpeciation(c.problem, x), c.outcome);
+    for (int i = 1; i <= c.problem.species; ++i) EXPECT_TRUE(std::isfinite(x[i]) && x[i] >= 0.0f) << "species " << i;
+  }
+  // The early exit's amounts still balance: the complex holds nearly all of both elements.
+  Amounts x{};
+  const SpeciationProblem early = makeProblem({{1, 1, 0, 69.0}}, {1e-3, 1e-3});
+  solveSpeciation(early, x);
+  expectMassBalance(early, x, {1e-3, 1e-3}, 1e-5);
+}
+
+// Three elements (a protein and two ligands): totals conserved and mass action obeyed by every
+// complex, checked in double precision from the returned free amounts.
+TEST(SpeciationSolver, ThreeElementModelConservesTotalsAndObeysMassAction) {
+  const std::vector<Species> complexes = {{1, 1, 0, std::log(1e6)},
+                                          {1, 0, 1, std::log(1e5)},
+                                          {1, 1, 1, std::log(1e12)},
+                                          {2, 1, 0, std::log(1e13)},
+                                          {0, 1, 1, std::log(1e3)}};
+  const std::vector<std::vector<double>> totalsTable = {
+      {1e-6, 1e-6, 1e-6}, {1e-6, 1e-4, 1e-5}, {1e-4, 1e-6, 1e-3}, {1e-9, 1e-8, 1e-7}};
+  for (const auto& totals : totalsTable) {
+    SCOPED_TRACE(::testing::Message() << "totals " << totals[0] << " " << totals[1] << " " << totals[2]);
+    const SpeciationProblem problem = makeProblem(complexes, totals);
+    Amounts x{};
+    EXPECT_EQ(solveSpeciation(problem, x), SpeciationOutcome::kConverged);
+    expectMassBalance(problem, x, totals, 1e-5);
+    const int c = static_cast<int>(complexes.size());
+    const double lnFree[3] = {std::log(static_cast<double>(x[c + 1])), std::log(static_cast<double>(x[c + 2])),
+                              std::log(static_cast<double>(x[c + 3]))};
+    for (int k = 1; k <= c; ++k) {
+      const Species& s = complexes[k - 1];
+      const double expected = std::exp(s.lnK + s.a1 * lnFree[0] + s.a2 * lnFree[1] + s.a3 * lnFree[2]);
+      EXPECT_NEAR(x[k] / expected, 1.0, 1e-4) << "complex " << k;
+    }
   }
 }
 

@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/run_sequence.h"
@@ -196,7 +196,7 @@ struct FittedExample {
     EXPECT_EQ(readAnswerFile(*state, console), ReadResult::kOk);
     fit.flamde = state->settings.initialFlamde;
     EquilibriumEvaluator evaluator(*state, console);
-    const FitEnd end = Fit(*state, fit, evaluator, console);
+    const FitEnd end = Fit(*state, fit, evaluator, console).end;
     EXPECT_TRUE(buildFitSummary(*state, fit, end, evaluator, console, summary));
   }
   const SummaryParameter& parameter(int logic) const {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/run/fixed_format.h"
 #include "kernel/run/result_files.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
@@ -70,7 +70,7 @@ TEST(RunSequence, BatchListRunsEveryAnswerFileInOrder) {
   dir.write("batch.glb", "a.ans\r\nb.ans\nc.ans                                   and a comment past column 30\n");
   RecordingConsole console;
   RunSequence(console, RunRequest{});
-  EXPECT_EQ(console.indexOf("Batch run #  1 completed."), console.indexOf("Batch run #") );
+  EXPECT_EQ(console.indexOf("Batch run #  1 completed."), console.indexOf("Batch run #"));
   EXPECT_EQ(count(console, "Batch run #"), 3);
   EXPECT_TRUE(console.saw("Batch run #  3 completed."));
   EXPECT_FALSE(console.saw("Perform confidence interval analysis"));
@@ -181,7 +181,9 @@ TEST(ResultFiles, DerivedNames) {
     const char* answer;
     const char* expected;
     bool message;
-  } cases[] = {{"t.ans", "t.res", false}, {"data.answer", "data.res", false}, {"run1", "run1.res", true},
+  } cases[] = {{"t.ans", "t.res", false},
+               {"data.answer", "data.res", false},
+               {"run1", "run1.res", true},
                {"a.b.c", "a.res", false}};
   for (const auto& c : cases) {
     RecordingConsole console;
@@ -232,7 +234,8 @@ TEST(ResultFiles, ReadBackByTheDesktopColumns) {
   EXPECT_EQ(numberAt(zeroPoint, 14, 25), 0.0f);
   EXPECT_EQ(numberAt(zeroPoint, 44, 55), 0.0f);
   const std::string point = tmp[20];
-  EXPECT_NEAR(numberAt(point, 14, 25) - numberAt(point, 28, 39), numberAt(point, 44, 55), 2e-5f);  // y and F carry 7 digits
+  EXPECT_NEAR(numberAt(point, 14, 25) - numberAt(point, 28, 39), numberAt(point, 44, 55),
+              2e-5f);  // y and F carry 7 digits
 
   EXPECT_NE(res.back(), " sas represent fractional intensities.");
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 
 #include <charconv>
 #include <cmath>
@@ -86,8 +86,8 @@ std::string formatE(float value, int w, int d) {
   } else {
     // d significant digits of the exact value: d.ddd e x, read as 0.dddd E x+1.
     char buf[128];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)),
-                           std::chars_format::scientific, d > 0 ? d - 1 : 0);
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)), std::chars_format::scientific,
+                           d > 0 ? d - 1 : 0);
     std::string s(buf, r.ptr);
     const size_t e = s.find('e');
     for (size_t i = 0; i < e; ++i)

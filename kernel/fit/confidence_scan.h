@@ -4,9 +4,9 @@
 // every grid value is recorded. The limits at confidence 0.67 and 0.9772 are where the
 // chi-square crosses the levels that the F distribution with (n, n) degrees of freedom gives.
 //
-// The scan alternates with the fit engine: the input section sets up the first grid value, the
-// engine refits, the record step writes the point and sets up the next grid value, and so on
-// until the last interval is complete.
+// The scan alternates with the fit engine: the input section (the operator's dialogue, in the
+// run) sets up the first grid value, the engine refits, the record step writes the point and sets up the next grid
+// value, and so on until the last interval is complete.
 //
 // Files: the confidence file holds one line per recorded point (descriptor text, value at
 // columns 34..48, chi-square at columns 49..63) and a line of dashes after each interval; the
@@ -19,11 +19,12 @@
 
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/kernel_data.h"
-#include "kernel/run/run_request.h"
 
 namespace talvor {
 
 class Console;
+
+constexpr int kMaxScanParameters = 20;
 
 struct ConfidenceInterval {
   int logic = 0;  // L: the parameter stepped
@@ -46,14 +47,17 @@ struct ConfidenceScan {
   std::ofstream covariance;
 };
 
-// Input section, after a completed fit. Copies the best fit, opens both files and writes the
-// covariance file's column lines, runs the dialogue (answered from request.scanCount, scanLogic,
-// scanField and scanRange when request.library && request.mode == 1), computes the two levels
-// from fit.chiSquare and fit.degreesOfFreedom, and sets up the first refit: P(L_1) = lo_1,
-// fit.iteration = 1, fit.flamde = 0.01, fit.heldLogic = L_1. False when the run must stop
-// (messages printed).
-bool RIGINTInput(KernelState& state, FitState& fit, ConfidenceScan& scan, const std::string& confidenceFile,
-                 const std::string& covarianceFile, Console& console, const RunRequest& request);
+// Start of the input section, after a completed fit: copies the best fit, opens both files and
+// writes the covariance file's column lines. False when a file cannot be opened (messages printed).
+bool openScanFiles(const KernelState& state, ConfidenceScan& scan, const std::string& confidenceFile,
+                   const std::string& covarianceFile, Console& console);
+
+// The two chi-square levels, from fit.chiSquare and fit.degreesOfFreedom.
+void setScanLevels(ConfidenceScan& scan, const FitState& fit, Console& console);
+
+// Sets up the first refit once the intervals are chosen: P(L_1) = lo_1, fit.iteration = 1,
+// fit.flamde = 0.01, fit.heldLogic = L_1.
+void startScan(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console);
 
 enum class ScanStep { kRefit, kComplete };
 
@@ -69,9 +73,5 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
 // the density upwards from the median 1. Prints a message and returns 0 for a p outside that
 // range.
 float chiSquareLevel(float confidence, float chiMin, int degreesOfFreedom, Console& console);
-
-// Writes the two levels into rows 1..experimentCount of the library's level array (kLevelRows x 2,
-// column-major): every experiment gets the pair of the global fit.
-void fillLevels(const ConfidenceScan& scan, int experimentCount, double* levels);
 
 }  // namespace talvor

@@ -2,7 +2,7 @@
 // Fortran run-time, and the free format of list lines against the column windows that the
 // desktop program reads.
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +62,20 @@ void checkWriteFile(const std::string& name) {
     const std::string expected = unquote(row[4]);
     std::string got;
     switch (kind) {
-      case 'I': got = formatI(std::stoll(row[3]), w); break;
-      case 'F': got = formatF(hexFloat(row[1]), w, d); break;
-      case 'E': got = formatE(hexFloat(row[1]), w, d); break;
-      case 'G': got = formatG(hexFloat(row[1]), w, d); break;
-      default: FAIL() << "unexpected descriptor " << row[0];
+      case 'I':
+        got = formatI(std::stoll(row[3]), w);
+        break;
+      case 'F':
+        got = formatF(hexFloat(row[1]), w, d);
+        break;
+      case 'E':
+        got = formatE(hexFloat(row[1]), w, d);
+        break;
+      case 'G':
+        got = formatG(hexFloat(row[1]), w, d);
+        break;
+      default:
+        FAIL() << "unexpected descriptor " << row[0];
     }
     EXPECT_EQ(got, expected) << row[0] << " of " << row[1] << " / " << row[3];
     ++checked;
@@ -142,8 +151,8 @@ TEST(ListLine, ChiSquareStaysInsideItsColumnWindow) {
     const std::string line = ListLine() << "Final chisquare = " << chi;
     const size_t first = line.find_first_not_of(' ', 19);
     ASSERT_NE(first, std::string::npos);
-    EXPECT_GE(first + 1, 20u) << line;                 // a blank before the number
-    EXPECT_LE(line.size(), 35u) << line;               // ends by column 35
+    EXPECT_GE(first + 1, 20u) << line;    // a blank before the number
+    EXPECT_LE(line.size(), 35u) << line;  // ends by column 35
     EXPECT_FLOAT_EQ(std::strtof(line.c_str() + 19, nullptr), chi) << line;
   }
 }

@@ -2,8 +2,6 @@
 // means, the grid it walks, and its two files read back through the columns the desktop program
 // reads.
 
-#include "kernel/model/confidence_intervals.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/run/fixed_format.h"
+#include "kernel/base/fixed_format.h"
+#include "kernel/run/confidence_dialogue.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 

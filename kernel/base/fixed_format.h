@@ -31,14 +31,38 @@ std::string listInt(int64_t value);
 class ListLine {
  public:
   ListLine() : text_(" ") {}
-  ListLine& operator<<(std::string_view s) { text_ += s; return *this; }
-  ListLine& operator<<(const char* s) { text_ += s; return *this; }
-  ListLine& operator<<(const std::string& s) { text_ += s; return *this; }
-  ListLine& operator<<(float v) { text_ += listReal(v); return *this; }
-  ListLine& operator<<(double v) { text_ += listReal(static_cast<float>(v)); return *this; }
-  ListLine& operator<<(int v) { text_ += listInt(v); return *this; }
-  ListLine& operator<<(long v) { text_ += listInt(v); return *this; }
-  ListLine& operator<<(long long v) { text_ += listInt(v); return *this; }
+  ListLine& operator<<(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
+  ListLine& operator<<(const char* s) {
+    text_ += s;
+    return *this;
+  }
+  ListLine& operator<<(const std::string& s) {
+    text_ += s;
+    return *this;
+  }
+  ListLine& operator<<(float v) {
+    text_ += listReal(v);
+    return *this;
+  }
+  ListLine& operator<<(double v) {
+    text_ += listReal(static_cast<float>(v));
+    return *this;
+  }
+  ListLine& operator<<(int v) {
+    text_ += listInt(v);
+    return *this;
+  }
+  ListLine& operator<<(long v) {
+    text_ += listInt(v);
+    return *this;
+  }
+  ListLine& operator<<(long long v) {
+    text_ += listInt(v);
+    return *this;
+  }
   operator std::string() const { return text_; }
   operator std::string_view() const { return text_; }
   const std::string& str() const { return text_; }
