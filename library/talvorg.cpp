@@ -5,14 +5,17 @@
 
 #include "library/talvorg.h"
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <string>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/run/run_monitor.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "library/file_console.h"
@@ -48,6 +51,24 @@ RunRequest requestFrom(const int32_t* seed, const double* noise, const int32_t* 
   return request;
 }
 
+// The caller's cancel request and progress routine, shared by every call.
+std::atomic<bool> cancelRequested{false};
+std::mutex progressMutex;
+TalvorgProgressCallback progressCallback = nullptr;
+void* progressUser = nullptr;
+
+class CallerMonitor : public RunMonitor {
+ public:
+  void progress(const RunProgress& progress) override {
+    const std::lock_guard<std::mutex> lock(progressMutex);
+    if (progressCallback == nullptr) return;
+    const TalvorgProgress report{progress.iteration, progress.chiSquare, progress.scanParameter, progress.scanPoint,
+                                 progress.scanPoints};
+    progressCallback(&report, progressUser);
+  }
+  bool stopRequested() override { return cancelRequested.load(); }
+};
+
 // Leaves the traces the desktop program reports at its next start (fort.102: the message on its
 // first line; fort.101: what the call was given), and the message in error.txt. Must not throw.
 void recordFailure(const std::string& what, const RunRequest& request) noexcept {
@@ -71,7 +92,7 @@ void recordFailure(const std::string& what, const RunRequest& request) noexcept 
   }
 }
 
-void runOnce(const RunRequest& request) {
+void runOnce(RunRequest& request) {
   FileConsole console("output.txt", "error.txt");
   if (!console.ready()) return;
   if (request.mode != 0 && request.mode != 1) {
@@ -88,7 +109,10 @@ void runOnce(const RunRequest& request) {
                                  << std::filesystem::current_path(error).string());
     return;
   }
+  CallerMonitor monitor;
+  request.monitor = &monitor;
   RunSequence(console, request);
+  request.monitor = nullptr;
 }
 
 }  // namespace
@@ -107,4 +131,13 @@ void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32
   } catch (...) {
     talvor::recordFailure("unknown failure", request);
   }
+  talvor::cancelRequested.store(false);
 }
+
+void talvorg_set_progress(TalvorgProgressCallback callback, void* user) {
+  const std::lock_guard<std::mutex> lock(talvor::progressMutex);
+  talvor::progressCallback = callback;
+  talvor::progressUser = user;
+}
+
+void talvorg_cancel(void) { talvor::cancelRequested.store(true); }

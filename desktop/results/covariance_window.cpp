@@ -19,6 +19,7 @@
 #include "core/format_pattern.h"
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
+#include "project/run_progress.h"
 #include "project/session.h"
 #include "results/fit_summary_reader.h"
 #include "results/graph_export_bar.h"
@@ -335,10 +336,15 @@ void CovarianceWindow::analyze() {
   KernelCall call = scanCall(logic, ranges);
   call.levels.fill(0.0);
   // A library that cannot be loaded ends the analysis without a message.
-  if (runner_.run(kernelFolders(), call).status == KernelRunStatus::kNotLoaded) return;
+  const ProgressRun run =
+      runWithProgress(this, runner_, kernelFolders(), call, QStringLiteral("Entering TALVOR... Performing analysis"));
+  if (run.outcome.status == KernelRunStatus::kNotLoaded) return;
   QCoreApplication::processEvents();
   takeLevels(call, project.nexp, scan_);
-  txtcalculating_->setText(QStringLiteral("Analysis is complete."));
+  // A cancelled scan ends after its current refit, its blocks closed: what was reached is shown.
+  txtcalculating_->setText(run.cancelled
+                               ? QStringLiteral("Scan stopped by Cancel; the points reached so far are shown.")
+                               : QStringLiteral("Analysis is complete."));
   comboNfitplot_->setCurrentIndex(1);
   showScanned(2);
   comboNfitplot_->setCurrentIndex(0);

@@ -137,7 +137,7 @@ void startScan(KernelState& state, FitState& fit, ConfidenceScan& scan, Console&
   fit.heldLogic = first.logic;
 }
 
-ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console) {
+ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console, bool stop) {
   startRefit(fit);
   writePoint(state, fit, scan);
   const ConfidenceInterval& interval = scan.interval[scan.current];
@@ -148,7 +148,7 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
 
   const float next = p[held] + interval.step;
   console.line(ListLine() << "Current value = " << next << "  Target = " << interval.upper << scan.current);
-  if (next < interval.upper) {
+  if (!stop && next < interval.upper) {
     p[held] = next;
     return ScanStep::kRefit;
   }
@@ -158,7 +158,7 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
                   << formatA(state.parameters.descriptor[held], kDescriptorWidth) << '\n';
   p[held] = scan.best[held];
   ++scan.current;
-  if (scan.current <= scan.count) {
+  if (!stop && scan.current <= scan.count) {
     const ConfidenceInterval& following = scan.interval[scan.current];
     p[following.logic] = following.lower;
     fit.heldLogic = following.logic;
@@ -166,7 +166,10 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
   }
 
   fit.heldLogic = 0;
-  console.line(ListLine() << "Confidence interval analysis complete.");
+  if (stop)
+    console.line(ListLine() << "Confidence interval analysis stopped by the caller.");
+  else
+    console.line(ListLine() << "Confidence interval analysis complete.");
   console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
   scan.confidence.close();
   console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));

@@ -66,7 +66,9 @@ enum class ScanStep { kRefit, kComplete };
 // interval is complete, to the first value of the next one (fit.heldLogic follows). After the
 // last interval prints the closing lines, closes the files, clears fit.heldLogic and returns
 // kComplete: the run then ends.
-ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console);
+// `stop`: the caller wants no further grid values; the current parameter's blocks are closed as
+// at the end of its range and the scan completes.
+ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console, bool stop = false);
 
 // Chi-square level for confidence p (0.5 <= p < 1): chiMin times the upper point x of the F
 // distribution with (n, n) degrees of freedom, P(F <= x) = p, found by midpoint integration of

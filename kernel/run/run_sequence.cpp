@@ -13,9 +13,9 @@
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
 #include "kernel/run/kernel_settings.h"
-#include "kernel/run/keyboard_interrupt.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/result_files.h"
+#include "kernel/run/run_interrupt.h"
 #include "kernel/run/simulation.h"
 
 namespace talvor {
@@ -187,21 +187,24 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   }
 
   EquilibriumEvaluator evaluator(state, console);
-  KeyboardInterrupt keyboard(console);
+  RunInterrupt interrupt(console, request.monitor, state, fit);
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
   bool confidenceRequested = false;
   for (;;) {
-    const FitOutcome outcome = Fit(state, fit, evaluator, console, &keyboard);
+    const FitOutcome outcome = Fit(state, fit, evaluator, console, &interrupt);
     evaluator.reportUnconverged(console);
     if (!outcome.usable()) return FileEnd::kStop;
     if (confidenceRequested) {
       // Fit summary and limits: keep the refit's point before the record step moves on.
       const int held = scan->interval[scan->current].logic;
       profiles->record(scan->current, held, state.parameters.value[held], fit.chiSquare);
-      if (RIGINTRecord(state, fit, *scan, console) == ScanStep::kComplete) {
-        reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
+      // A stop ends the scan after this refit's point, its blocks closed; limits from a cut
+      // profile would mislead, so none are reported.
+      const bool stop = interrupt.stopped();
+      if (RIGINTRecord(state, fit, *scan, console, stop) == ScanStep::kComplete) {
+        if (!stop) reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
         return FileEnd::kStop;
       }
       continue;
@@ -212,12 +215,14 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
     // Fit summary beside the result files; its covariance needs the model, like the fit.
     if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
     writeFitSummary(state, *summary, console);
-    if (!askConfidence(state, console, request)) break;
+    // Stopped in the fit before a scan: the results are saved and the scan does not start.
+    if (interrupt.stopped() || !askConfidence(state, console, request)) break;
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
     if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return FileEnd::kStop;
     if (request.levels != nullptr) fillLevels(*scan, state.experimentCount, request.levels);
     confidenceRequested = true;
+    interrupt.followScan(scan.get());
   }
 
   console.line(ListLine() << "Batch run # " << k << " completed.");

@@ -40,3 +40,11 @@ add_test(NAME desktop_uncertainty_screenshots
          COMMAND desktop_uncertainty_screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
 set_tests_properties(desktop_uncertainty_screenshots PROPERTIES LABELS desktop
                                                                 ENVIRONMENT "${desktop_test_environment}")
+
+# Calculate and the confidence scan on a worker thread with progress and Cancel, on the
+# benchmark-sized project and the real kernel library.
+talvor_desktop_qt_test(desktop_run_progress_test results/run_progress_test.cpp)
+target_compile_definitions(desktop_run_progress_test PRIVATE
+  TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>")
+target_include_directories(desktop_run_progress_test PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+add_dependencies(desktop_run_progress_test talvorg)
