@@ -120,6 +120,7 @@ void runOnce(RunRequest& request) {
 
 void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
              double* ranges, double* levels) {
+  talvor::cancelRequested.store(false);
   talvor::RunRequest request;
   try {
     request = talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels);

@@ -46,8 +46,9 @@ TALVORG_API void talvorg_set_progress(TalvorgProgressCallback callback, void* us
 
 // Asks the call in progress, from any thread, to stop as the console operator's S does: the fit
 // ends with the values reached and its results are written; a confidence scan ends after the
-// current refit with its blocks closed. The request lasts until that call returns; a request
-// made while no call runs applies to the next one.
+// current refit with its blocks closed. Every call starts without a request, so one made while
+// no call runs is dropped; a caller that may cancel before the call is under way asks again
+// from its progress callback.
 TALVORG_API void talvorg_cancel(void);
 
 typedef void (*TalvorgEntry)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);

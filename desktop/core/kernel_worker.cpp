@@ -22,18 +22,16 @@ bool KernelWorker::start(const KernelFolders& folders, const KernelCall& call) {
   cancelled_ = false;
   running_ = true;
   runner_.setProgressHandler([this](const KernelProgress& p) {
+    // The library drops a request made before its call got under way: ask again.
+    if (cancelled_) runner_.cancel();
     QMetaObject::invokeMethod(
         this, [this, p] { emit progress(p); }, Qt::QueuedConnection);
   });
   thread_ = std::thread([this, folders] {
-    KernelRunOutcome outcome = runner_.run(folders, call_);
+    outcome_ = runner_.run(folders, call_);
+    running_ = false;
     QMetaObject::invokeMethod(
-        this,
-        [this, outcome] {
-          running_ = false;
-          emit finished(outcome);
-        },
-        Qt::QueuedConnection);
+        this, [this] { emit finished(outcome_); }, Qt::QueuedConnection);
   });
   return true;
 }

@@ -26,8 +26,10 @@ class KernelWorker : public QObject {
   bool cancelRequested() const { return cancelled_.load(); }
   // Blocks until the call has returned (for the end of the program).
   void wait();
-  // The call as the kernel left it (levels of a scan), valid after `finished`.
+  // The call as the kernel left it (levels of a scan) and the run's outcome, valid once the
+  // call has returned (after `finished`, or after `wait`).
   const KernelCall& call() const { return call_; }
+  const KernelRunOutcome& outcome() const { return outcome_; }
 
  signals:
   void progress(const talvorgui::KernelProgress& progress);
@@ -36,6 +38,7 @@ class KernelWorker : public QObject {
  private:
   KernelRunner& runner_;
   KernelCall call_;
+  KernelRunOutcome outcome_;
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> cancelled_{false};

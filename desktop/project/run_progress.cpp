@@ -74,10 +74,7 @@ ProgressRun runWithProgress(QWidget* parent, KernelRunner& runner, const KernelF
   QObject::connect(&worker, &KernelWorker::progress, &dialog, [&](const KernelProgress& p) {
     if (!worker.cancelRequested()) label->setText(progressText(p));
   });
-  QObject::connect(&worker, &KernelWorker::finished, &dialog, [&](const KernelRunOutcome& outcome) {
-    result.outcome = outcome;
-    loop.quit();
-  });
+  QObject::connect(&worker, &KernelWorker::finished, &loop, &QEventLoop::quit);
   worker.start(folders, call);
   dialog.show();
   loop.exec();
@@ -87,6 +84,7 @@ ProgressRun runWithProgress(QWidget* parent, KernelRunner& runner, const KernelF
   stop();
   worker.wait();
   call = worker.call();
+  result.outcome = worker.outcome();
   result.cancelled = worker.cancelRequested();
   dialog.hide();
   return result;

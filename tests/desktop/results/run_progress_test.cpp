@@ -1,4 +1,8 @@
 // The kernel's headers come before Qt's, whose `slots` keyword would clash with theirs.
+// clang-format off
+#include "benchmarks/benchmark_project.h"
+// clang-format on
+
 #include "project/run_progress.h"
 
 #include <QApplication>
@@ -12,7 +16,6 @@
 #include <memory>
 #include <mutex>
 
-#include "benchmarks/benchmark_project.h"
 #include "core/kernel_runner.h"
 #include "core/text_file.h"
 #include "results/confidence_scan.h"
@@ -83,12 +86,16 @@ class RunProgressTest : public QObject {
   void init();
   void cancelledScanLeavesWholeBlocks();
   void cancelledAnalysisSavesItsResults();
+  void endOfProgramCancelsAndWaits();
 
  private:
   // Runs `call`, pressing Cancel once `ready` holds for the progress line; returns the label
   // texts seen and the event-loop ticks counted while the run went on.
-  ProgressRun runAndCancel(KernelCall& call, const std::function<bool(const QString&)>& ready, QStringList& seen,
-                           int& ticks);
+  ProgressRun runAndCancel(
+      KernelCall& call, const std::function<bool(const QString&)>& ready, QStringList& seen, int& ticks,
+      const std::function<void()>& act = [] { cancelButton()->click(); });
+  // t.con and t.cov hold one whole block of `points` points each.
+  void checkWholeBlocks(int points);
   QString app(const QString& name) const { return folder_->filePath(name); }
   std::vector<std::string> lines(const QString& name) const {
     std::vector<std::string> text;
@@ -108,7 +115,7 @@ void RunProgressTest::init() {
 }
 
 ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<bool(const QString&)>& ready,
-                                          QStringList& seen, int& ticks) {
+                                          QStringList& seen, int& ticks, const std::function<void()>& act) {
   const KernelFolders folders{app(QString()).toStdString(), app(QString()).toStdString(),
                               app(QStringLiteral("libtalvorg.so")).toStdString()};
   QTimer timer;
@@ -120,7 +127,7 @@ ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<
     if (seen.isEmpty() || seen.back() != label->text()) seen << label->text();
     if (!pressed && ready(label->text())) {
       pressed = true;
-      cancelButton()->click();
+      act();
     }
   });
   timer.start(5);
@@ -149,6 +156,12 @@ void RunProgressTest::cancelledScanLeavesWholeBlocks() {
     QVERIFY(runner_->reports[i].iteration <= atCancel.iteration + 1);
   }
 
+  checkWholeBlocks(atCancel.scanPoint);
+  QVERIFY(run.outcome.output.find("Confidence interval analysis stopped by the caller.") != std::string::npos);
+  QCOMPARE(run.outcome.errors, std::string());
+}
+
+void RunProgressTest::checkWholeBlocks(int points) {
   // t.con: one block of points 1..k closed by its dashes; t.cov: the names, then that block up
   // to its "Confidence " line; the window's readers take exactly those points.
   const std::vector<std::string> con = lines(QStringLiteral("t.con"));
@@ -159,13 +172,25 @@ void RunProgressTest::cancelledScanLeavesWholeBlocks() {
   QCOMPARE(dashes, 1);
   ScanResult result;
   readConfidenceLines(con, 1, result);
-  QCOMPARE(static_cast<int>(result.points[1].size()), atCancel.scanPoint);
+  QCOMPARE(static_cast<int>(result.points[1].size()), points);
   const std::vector<std::string> cov = lines(QStringLiteral("t.cov"));
   QVERIFY(cov.back().find("Confidence interval on parameter") != std::string::npos);
   readCovarianceLines(cov, 1, result);
-  QCOMPARE(static_cast<int>(result.columns[1].size()), atCancel.scanPoint);
+  QCOMPARE(static_cast<int>(result.columns[1].size()), points);
+}
+
+void RunProgressTest::endOfProgramCancelsAndWaits() {
+  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.02}});
+  QStringList seen;
+  int ticks = 0;
+  // Every event loop is told to end, as when the program is asked to quit.
+  const ProgressRun run = runAndCancel(
+      call, [](const QString& text) { return text.contains(QStringLiteral("point 2 of 20")); }, seen, ticks,
+      [] { QCoreApplication::exit(0); });
+  QVERIFY(run.cancelled);
+  QVERIFY(run.outcome.done());
   QVERIFY(run.outcome.output.find("Confidence interval analysis stopped by the caller.") != std::string::npos);
-  QCOMPARE(run.outcome.errors, std::string());
+  checkWholeBlocks(runner_->reports[runner_->reportsAtCancel - 1].scanPoint);
 }
 
 void RunProgressTest::cancelledAnalysisSavesItsResults() {
