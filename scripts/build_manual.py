@@ -2,11 +2,10 @@
 """Builds the user manual: every Markdown page of the source folder becomes an HTML page of the
 output folder (links between pages follow), and the images come along.
 
-Usage: build_manual.py SOURCE_DIR OUTPUT_DIR [--stand-ins FOLDER]
+Usage: build_manual.py SOURCE_DIR OUTPUT_DIR [--version VERSION]
 
-Images are taken from SOURCE_DIR/images. A page may name an image that is not there yet (the
-screenshots are taken by a separate script); SOURCE_DIR/images/stand-ins.txt then names, per
-missing image, a picture under FOLDER (the repository's docs/screenshots) to show meanwhile.
+Images are taken from SOURCE_DIR/images (the tutorial's screenshots are taken from the program
+by scripts/take_tutorial_screenshots.sh).
 Needs Python-Markdown (Debian package python3-markdown).
 """
 
@@ -65,43 +64,26 @@ def convert(source, version):
     return PAGE.format(title=title, body=body, version=html.escape(version))
 
 
-def copy_images(source, output, stand_ins):
+def copy_images(source, output):
     images_out = output / "images"
     images_out.mkdir(parents=True, exist_ok=True)
     images = source / "images"
     for picture in images.glob("*") if images.is_dir() else []:
         if picture.suffix.lower() in (".png", ".jpg", ".jpeg", ".svg", ".gif"):
             shutil.copy2(picture, images_out / picture.name)
-    table = images / "stand-ins.txt"
-    if stand_ins is None or not table.is_file():
-        return
-    for number, line in enumerate(table.read_text(encoding="utf-8").splitlines(), 1):
-        fields = line.split("#", 1)[0].split()
-        if not fields:
-            continue
-        if len(fields) != 2:
-            sys.exit(f"{table}:{number}: expected 'image-name stand-in-name'")
-        name, stand_in = fields
-        if (images / name).is_file():
-            continue
-        picture = stand_ins / stand_in
-        if not picture.is_file():
-            sys.exit(f"{table}:{number}: stand-in {picture} does not exist")
-        shutil.copy2(picture, images_out / name)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("source", type=pathlib.Path)
     parser.add_argument("output", type=pathlib.Path)
-    parser.add_argument("--stand-ins", type=pathlib.Path)
     parser.add_argument("--version", default="")
     args = parser.parse_args()
     args.output.mkdir(parents=True, exist_ok=True)
     for page in sorted(args.source.glob("*.md")):
         (args.output / (page.stem + ".html")).write_text(convert(page, args.version), encoding="utf-8")
     (args.output / "manual.css").write_text(CSS, encoding="utf-8")
-    copy_images(args.source, args.output, args.stand_ins)
+    copy_images(args.source, args.output)
     return 0
 
 

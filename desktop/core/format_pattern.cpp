@@ -232,6 +232,26 @@ std::optional<double> parseNumber(std::string_view text) {
   return clean.front() == '-' ? -value : value;
 }
 
+std::vector<std::string> distinctTickLabels(const std::vector<double>& values, std::string pattern) {
+  std::vector<std::string> labels;
+  for (int more = 0; more <= 8; ++more) {
+    labels.clear();
+    for (double v : values) labels.push_back(formatPattern(v, pattern));
+    bool distinct = true;
+    for (size_t i = 1; i < labels.size() && distinct; ++i)
+      distinct = values[i] == values[i - 1] || labels[i] != labels[i - 1];
+    if (distinct) break;
+    // One more decimal, all of them shown, so that neighbours differ in a digit one can see.
+    const size_t exponent = pattern.find_first_of("Ee");
+    const size_t end = exponent == std::string::npos ? pattern.size() : exponent;
+    const size_t point = pattern.find('.');
+    const size_t decimals = point == std::string::npos || point > end ? 0 : end - point - 1;
+    const size_t from = point == std::string::npos || point > end ? end : point;
+    pattern.replace(from, end - from, "." + std::string(decimals + 1, '0'));
+  }
+  return labels;
+}
+
 std::string shortestText(float value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvorgui {
 
@@ -27,6 +28,10 @@ std::string formatPattern(std::string_view text, std::string_view pattern);
 // "," as thousands separator, "." as decimal point and an optional exponent (E or D). Returns
 // nothing when any other character is present. Independent of the process locale.
 std::optional<double> parseNumber(std::string_view text);
+
+// Axis labels of evenly spaced ticks: every value formatted with `pattern`, with one more
+// decimal at a time (up to eight more) while two neighbouring labels would read the same.
+std::vector<std::string> distinctTickLabels(const std::vector<double>& values, std::string pattern);
 
 // The shortest decimal text that reads back as the same single-precision value ("0.5", "1").
 std::string shortestText(float value);

@@ -1,5 +1,6 @@
 #include "modeltool/drawing_items.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,18 +53,80 @@ SpeciesBoxWidget::SpeciesBoxWidget(int slot, QWidget* parent) : QLabel(parent), 
   // The caption stays at the top, clear of the marks dropped into the box.
   setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   QFont small = font();
-  small.setPixelSize(11);
+  small.setPixelSize(kCaptionPixels);
   setFont(small);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   setFrameShape(QFrame::Box);
+  caption_ = new QLabel(parent);
+  caption_->setObjectName(arrayName("lblspeciescaption", slot));
+  caption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  caption_->setAutoFillBackground(true);
+  caption_->setFont(small);
+  caption_->hide();
   setPickedUp(false);
+}
+
+void SpeciesBoxWidget::setCaption(const QString& caption) {
+  // The whole caption (energy and isomers) stays readable: the font shrinks until it fits the
+  // box's width, never below 7 pixels.
+  QFont small = font();
+  int pixels = kCaptionPixels;
+  for (; pixels > 7; --pixels) {
+    small.setPixelSize(pixels);
+    if (QFontMetrics(small).horizontalAdvance(caption) <= width() - 4) break;
+  }
+  small.setPixelSize(pixels);
+  setFont(small);
+  setText(caption);
+  caption_->setFont(small);
+  caption_->setText(caption);
+  placeCaption();
+}
+
+void SpeciesBoxWidget::raiseCaption() {
+  if (caption_->isVisible()) caption_->raise();
+}
+
+void SpeciesBoxWidget::placeCaption() {
+  // Only as wide as the text, so that marks beside it stay in view.
+  const QFontMetrics metrics(caption_->font());
+  const int height = metrics.height() + 2;
+  const int textWidth = std::min(width() - 2, metrics.horizontalAdvance(caption_->text()) + 4);
+  caption_->setGeometry(x() + (width() - textWidth) / 2, y() + 1, std::max(0, textWidth), height);
+  caption_->setVisible(isVisible());
+  caption_->raise();
+}
+
+void SpeciesBoxWidget::moveEvent(QMoveEvent* event) {
+  QLabel::moveEvent(event);
+  placeCaption();
+}
+
+void SpeciesBoxWidget::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  placeCaption();
+}
+
+void SpeciesBoxWidget::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  placeCaption();
+}
+
+void SpeciesBoxWidget::hideEvent(QHideEvent* event) {
+  QLabel::hideEvent(event);
+  caption_->hide();
 }
 
 void SpeciesBoxWidget::setPickedUp(bool picked) {
   QPalette colours = palette();
   colours.setColor(QPalette::Window, picked ? kPickedBoxColour : kBoxColour);
   setPalette(colours);
+  QPalette captionColours = caption_->palette();
+  captionColours.setColor(QPalette::Window, picked ? kPickedBoxColour : kBoxColour);
+  captionColours.setColor(QPalette::WindowText, Qt::black);
+  caption_->setPalette(captionColours);
 }
 
 void SpeciesBoxWidget::mousePressEvent(QMouseEvent* event) {
@@ -83,7 +146,8 @@ void SpeciesBoxWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void SpeciesBoxWidget::paintEvent(QPaintEvent* event) {
-  QLabel::paintEvent(event);
+  // Background and frame only: the caption label above the marks draws the text.
+  QFrame::paintEvent(event);
   if (!hasFocus()) return;
   QPainter painter(this);
   painter.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -17,6 +17,13 @@ class SpeciesBoxWidget : public QLabel {
  public:
   SpeciesBoxWidget(int slot, QWidget* parent);
   void setPickedUp(bool picked);
+  // Shows `caption` at the top of the box in a font small enough for the box's width. The text
+  // is drawn by a label laid over the box's top edge (`lblspeciescaption_k`), which stays above
+  // the element marks dropped into the box and lets clicks through.
+  void setCaption(const QString& caption);
+  // Puts the caption back on top after marks were raised.
+  void raiseCaption();
+  static constexpr int kCaptionPixels = 11;
 
  signals:
   void clicked(int slot);
@@ -28,9 +35,16 @@ class SpeciesBoxWidget : public QLabel {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void placeCaption();
+
   int slot_;
+  QLabel* caption_ = nullptr;
 };
 
 // `elek_n`: a small square of its element's colour.

@@ -263,7 +263,7 @@ void ModelToolWindow::refresh() {
     widget->setVisible(box.exists && box.shown);
     if (!box.exists) continue;
     widget->setGeometry(pixelRect(box.left, box.top, kBoxWidth, kBoxHeight));
-    widget->setText(QString::fromStdString(box.caption));
+    widget->setCaption(QString::fromStdString(box.caption));
     widget->setPickedUp(isPicked(drawing_, kSpeciesKind, slot));
   }
   for (int kind = 1; kind <= kElementKinds; ++kind) {
@@ -275,6 +275,8 @@ void ModelToolWindow::refresh() {
     }
     images_[kind - 1]->setVisible(pictureShown(drawing_, kind));
   }
+  // Captions stay on top of the marks, so that energies and isomers remain readable.
+  for (SpeciesBoxWidget* box : boxes_) box->raiseCaption();
   const EnergyEditor& editor = drawing_.editor;
   if (editor.shown) {
     const SpeciesBox& box = drawing_.species[editor.slot - 1];

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "core/fixed_column.h"
 #include "core/format_pattern.h"
@@ -238,7 +240,7 @@ LoadStatus readAnswerProject(const fs::path& answerFile, const fs::path& modelFo
 }
 
 std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableState& masterTable,
-                                            const LoadedAnswerFile& loaded) {
+                                            LoadedAnswerFile& loaded) {
   std::vector<std::string> messages;
   resetModel(project);
   clearExperimentalConditions(project);
@@ -301,17 +303,42 @@ std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableSt
       logicByRow[k][parameter.row] = parameter.logic;
     }
   }
+  // Where each logic number is used, to tell sharing that one pattern per row cannot express:
+  // two groups in one row, or one number on lines of different rows.
+  std::map<int, std::set<int>> rowsOfNumber;
+  for (int k = 1; k <= nexp; ++k)
+    for (int r = 1; r < table.rows; ++r)
+      if (logicByRow[k][r] != 0) rowsOfNumber[logicByRow[k][r]].insert(r);
+  loaded.linkPatternsLost = false;
   for (int r = 1; r < table.rows; ++r) {
     if (table.text(r, table.cols - 1) == kNotApplicable) continue;
-    bool everyExperiment = nexp >= 2 && logicByRow[1][r] != 0;
-    for (int k = 2; k <= nexp && everyExperiment; ++k) everyExperiment = logicByRow[k][r] == logicByRow[1][r];
+    std::map<int, std::vector<int>> groups;  // logic number -> experiments using it in this row
+    for (int k = 1; k <= nexp; ++k)
+      if (logicByRow[k][r] != 0) groups[logicByRow[k][r]].push_back(k);
+    std::vector<std::vector<int>> shared;
+    bool acrossRows = false;
+    for (const auto& [number, members] : groups) {
+      if (members.size() >= 2) shared.push_back(members);
+      if (rowsOfNumber[number].size() > 1) acrossRows = true;
+    }
     std::string pattern;
-    if (everyExperiment) {
-      for (int k = 1; k <= nexp; ++k) {
-        if (k > 1) pattern.push_back(',');
+    if (shared.size() == 1) {
+      for (int k : shared.front()) {
+        if (!pattern.empty()) pattern.push_back(',');
         pattern.append(std::to_string(k));
       }
       pattern = formatPattern(pattern, "@@@@@@@@@@");
+    }
+    if (shared.size() > 1 || acrossRows) {
+      loaded.linkPatternsLost = true;
+      std::string label = trimmed(table.text(r, 0));
+      if (label.empty()) label = "row " + std::to_string(r);
+      messages.push_back("Row " + std::to_string(r) + " (" + label +
+                         ") of the master table: the file shares this parameter in a way one link pattern cannot "
+                         "express (separate groups of experiments, or a number also used on another row). Its link "
+                         "pattern " +
+                         (pattern.empty() ? std::string("is left empty") : "lists only " + trimmed(pattern)) +
+                         "; check the links before saving. Run after load does not rewrite this file.");
     }
     table.text(r, table.cols - 1) = pattern;
   }

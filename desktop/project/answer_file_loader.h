@@ -49,6 +49,9 @@ struct LoadedAnswerFile {
   std::array<std::string, kMaxElements> elementNames{"M", "D", "F"};
   bool elementNamesRead = false;
   std::vector<LoadedExperiment> experiments;
+  // Set by applyLoadedProject when the file shares a parameter in a way no link pattern can
+  // express: writing the project back would change what is fitted.
+  bool linkPatternsLost = false;
 };
 
 struct LoadStatus {
@@ -62,10 +65,11 @@ struct LoadStatus {
 LoadStatus readAnswerProject(const std::filesystem::path& answerFile, const std::filesystem::path& modelFolder,
                              LoadedAnswerFile& loaded);
 
-// Resets the project, fills it and the master table (values, fix marks, link patterns shared
-// by every experiment) and copies the table into its store. Returns the messages to show (an
-// unknown solver name; everything else is still loaded).
+// Resets the project, fills it and the master table (values, fix marks, and for each row the
+// link pattern that lists the experiments sharing its parameter) and copies the table into its
+// store. Returns the messages to show (an unknown solver name, a row whose sharing no pattern
+// can express; everything else is still loaded).
 std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableState& masterTable,
-                                            const LoadedAnswerFile& loaded);
+                                            LoadedAnswerFile& loaded);
 
 }  // namespace talvorgui

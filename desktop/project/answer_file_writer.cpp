@@ -25,8 +25,23 @@ std::string cell(const MasterTable& table, int row, int col) {
   return table.text(row, col);
 }
 
-bool listsExperiment(const std::string& pattern, int experiment) {
-  return pattern.find(std::to_string(experiment)) != std::string::npos;
+// A pattern is a list of experiment numbers separated by commas (blanks serve as well): with
+// twelve experiments "1,12" lists 1 and 12, never 2. A number that names no experiment of the
+// project is read digit by digit, as older files were written ("12" for 1 and 2 of two).
+bool listsExperiment(const std::string& pattern, int experiment, int nexp) {
+  size_t at = 0;
+  while ((at = pattern.find_first_of("0123456789", at)) != std::string::npos) {
+    const size_t end = std::min(pattern.find_first_not_of("0123456789", at), pattern.size());
+    const std::string digits = pattern.substr(at, end - at);
+    const int number = digits.size() < 4 ? std::stoi(digits) : 0;
+    if (number >= 1 && number <= nexp) {
+      if (number == experiment) return true;
+    } else if (experiment <= 9 && digits.find(static_cast<char>('0' + experiment)) != std::string::npos) {
+      return true;
+    }
+    at = end;
+  }
+  return false;
 }
 
 bool scansCondition(int type) { return type == kFolding || type == kPressure || type == kTemperature; }
@@ -58,11 +73,11 @@ class LogicNumbering {
     const std::string pattern = cell(table_, row, table_.cols - 1);
     int first = 0;
     for (int j = 1; j <= nexp_ && first == 0; ++j)
-      if (listsExperiment(pattern, j)) first = j;
+      if (listsExperiment(pattern, j, nexp_)) first = j;
     int number = 0;
     // A first listed experiment without a line of this row (a titration on a second-variable
     // row) has nothing to share, so the line gets a number of its own.
-    if (first != 0 && first < experiment && listsExperiment(pattern, experiment)) number = given_[first][row];
+    if (first != 0 && first < experiment && listsExperiment(pattern, experiment, nexp_)) number = given_[first][row];
     if (number == 0) number = next_++;
     given_[experiment][row] = number;
     return number;
@@ -96,6 +111,7 @@ std::vector<std::string> answerFileLines(const ProjectModel& project, const Mast
     const int valueCol = 2 * k - 1;
     lines.push_back(" Data type:TIMEGS");
     std::string dataPath = setup.file.text;
+    if (k <= static_cast<int>(names.dataFiles.size())) dataPath = names.dataFiles[k - 1];
     if (!names.tempFolder.empty())
       dataPath = (std::filesystem::path(names.tempFolder) / std::filesystem::path(dataPath).filename()).string();
     lines.push_back(" Filename:" + dataPath);

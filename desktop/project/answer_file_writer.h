@@ -18,6 +18,10 @@ namespace talvorgui {
 struct AnswerFileNames {
   std::string modelFile;   // "tm.ans" for the kernel's copy
   std::string tempFolder;  // the data-file copies' folder for the kernel's copy, empty otherwise
+  // The name written on experiment k's Filename line (k = 1..): for the kernel's copy the name
+  // of its copy in `tempFolder`, for the user's file the name as the user wrote it. Experiments
+  // beyond the list take the experiment's file box (or its file name in `tempFolder`).
+  std::vector<std::string> dataFiles = {};
 };
 
 // The answer file's lines. Link patterns become shared logic numbers: experiment k takes the

@@ -87,6 +87,9 @@ enum class MasterColumn { kHeader, kValue, kFix, kLink };
 MasterColumn masterColumnKind(const MasterTable& table, int col);
 
 // The fix mark after a click: empty becomes "F", "F" or "f" becomes empty, anything else stays.
+// The message refusing a number typed with a comma in the box or cell named by `place`.
+std::string commaRefusal(const std::string& place, const std::string& text);
+
 std::string toggledFixMark(const std::string& text);
 
 struct CellRange {
@@ -101,7 +104,9 @@ struct CellRange {
 // a fix mark only when it is empty, "F" or "f". Second-variable rows take values and marks only
 // for folding, pressure and temperature experiments, and link patterns only when experiment 1
 // is one of those.
-void commitMasterCells(MasterTable& table, const ProjectModel& project, const CellRange& range,
-                       const std::string& text);
+// A text with a comma is refused for value cells (nothing is written); the returned message
+// names the cell. Empty when the text was committed.
+std::string commitMasterCells(MasterTable& table, const ProjectModel& project, const CellRange& range,
+                              const std::string& text);
 
 }  // namespace talvorgui

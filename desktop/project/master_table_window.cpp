@@ -157,10 +157,11 @@ void MasterTableWindow::hideEditor() {
 
 void MasterTableWindow::commit() {
   if (!editing_) return;
-  commitMasterCells(state_.table, project_, editRange_, editor_->text().toStdString());
+  const std::string refused = commitMasterCells(state_.table, project_, editRange_, editor_->text().toStdString());
   editing_ = false;
   editor_->hide();
   refresh();
+  if (!refused.empty()) emit inputRefused(QString::fromStdString(refused));
 }
 
 void MasterTableWindow::toggleFix(int row, int col) {

@@ -24,6 +24,10 @@ class MasterTableWindow : public QWidget {
   // "Clear Values in Table".
   void clearValues();
 
+ signals:
+  // A typed text was refused; the message names the cell.
+  void inputRefused(const QString& message);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

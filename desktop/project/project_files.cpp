@@ -1,7 +1,11 @@
 #include "project/project_files.h"
 
+#include <array>
+#include <cctype>
+#include <fstream>
 #include <system_error>
 
+#include "core/format_pattern.h"
 #include "core/text_file.h"
 #include "project/answer_file_writer.h"
 
@@ -16,19 +20,91 @@ bool fileExists(const fs::path& path) {
   return fs::exists(path, error);
 }
 
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  const fs::path ca = fs::weakly_canonical(a, error);
+  if (error) return a.lexically_normal() == b.lexically_normal();
+  const fs::path cb = fs::weakly_canonical(b, error);
+  if (error) return a.lexically_normal() == b.lexically_normal();
+  return ca == cb;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // The copy gets ordinary permissions, so that a read-only original does not block the next
 // copy over it.
-bool copyDataFile(const fs::path& source, const fs::path& tempFolder) {
+bool copyDataFile(const fs::path& source, const fs::path& target) {
   std::error_code error;
-  if (!fs::is_directory(tempFolder, error)) return false;
-  const fs::path target = tempFolder / source.filename();
+  if (sameFile(source, target)) return true;
   if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error)) return false;
   fs::permissions(
       target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, error);
   return !error;
 }
 
+// Whether a new file can be made in `folder`: the copies, the kernel's files and the user's
+// files all need one.
+bool writableFolder(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return false;
+  const fs::path probe = folder / ".talvorgui-write-test";
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+  }
+  fs::remove(probe, error);
+  return true;
+}
+
+bool writeAnswerFile(ProjectModel& project, const MasterTable& table, const fs::path& path,
+                     const AnswerFileNames& names) {
+  return writeTextLines(path, answerFileLines(project, table, names, project.logicNumbers));
+}
+
+AnswerFileNames kernelCopyNames(const ProjectModel& project, const fs::path& applicationFolder) {
+  std::vector<std::string> copies;
+  for (const DataFileCopy& copy : project.dataCopies) copies.push_back(copy.copyName);
+  return {"tm.ans", (applicationFolder / "temp").string(), copies};
+}
+
 }  // namespace
+
+fs::path resolveDataFile(const std::string& name, const fs::path& answerFolder, const fs::path& loadedFolder) {
+  const fs::path file = name;
+  if (file.is_absolute()) return file;
+  const fs::path beside = answerFolder / file;
+  if (!fileExists(beside) && !loadedFolder.empty() && fileExists(loadedFolder / file)) return loadedFolder / file;
+  return beside;
+}
+
+std::vector<std::string> tempCopyNames(const std::vector<fs::path>& sources) {
+  std::vector<std::string> names;
+  for (size_t k = 0; k < sources.size(); ++k) {
+    std::string name;
+    for (size_t j = 0; j < k && name.empty(); ++j)
+      if (sources[j].lexically_normal() == sources[k].lexically_normal()) name = names[j];
+    if (name.empty()) {
+      const fs::path file = sources[k].filename();
+      name = file.string();
+      const auto taken = [&](const std::string& candidate) {
+        for (const std::string& other : names)
+          if (lowered(other) == lowered(candidate)) return true;
+        return false;
+      };
+      for (size_t n = k + 1; taken(name); ++n)
+        name = file.stem().string() + "_" + std::to_string(n) + file.extension().string();
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool isKernelCopy(const fs::path& path, const fs::path& applicationFolder) {
+  return path.filename() == "t.ans" && sameFile(path, applicationFolder / "t.ans");
+}
 
 std::string missingSettingsTable(const fs::path& applicationFolder) {
   for (const char* name : {"sim.tbl", "nosim.tbl", "global.tbl"})
@@ -38,9 +114,9 @@ std::string missingSettingsTable(const fs::path& applicationFolder) {
 
 bool saveAnswerFile(ProjectModel& project, const MasterTable& table, const fs::path& path,
                     const fs::path& applicationFolder) {
-  AnswerFileNames names{project.modelFileName, {}};
-  if (path.filename() == "t.ans") names = {"tm.ans", (applicationFolder / "temp").string()};
-  return writeTextLines(path, answerFileLines(project, table, names, project.logicNumbers));
+  if (isKernelCopy(path, applicationFolder))
+    return writeAnswerFile(project, table, path, kernelCopyNames(project, applicationFolder));
+  return writeAnswerFile(project, table, path, {project.modelFileName, {}, {}});
 }
 
 bool saveModelFile(const ProjectModel& project, const fs::path& path) {
@@ -49,6 +125,27 @@ bool saveModelFile(const ProjectModel& project, const fs::path& path) {
 
 SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, const SaveRequest& request,
                              const SavePrompts& prompts) {
+  // Numbers typed by people: a comma would be read as a thousands separator, any other text
+  // would be written as it stands for the kernel to trip over.
+  static constexpr std::array<const char*, kConditionCount> kBoxNames{
+      "1st conc.", "2nd conc.", "3rd conc.", "denaturant", "pressure", "temperature", "xfrac sp", "xfrac site"};
+  for (int k = 1; k <= project.nexp; ++k) {
+    const auto& conditions = project.experiments[k - 1].conditions;
+    for (int c = 0; c < kConditionCount; ++c) {
+      if (!isOpenForInput(conditions[c])) continue;
+      const std::string place =
+          "Experiment-2 page, Expt. #" + std::to_string(k) + ", box " + kBoxNames[static_cast<size_t>(c)];
+      const std::string& text = conditions[c].text;
+      if (text.find(',') != std::string::npos) {
+        prompts.message(commaRefusal(place, text));
+        return SaveOutcome::kStopped;
+      }
+      if (!parseNumber(text)) {
+        prompts.message(place + ": \"" + text + "\" is not a number. Nothing was saved.");
+        return SaveOutcome::kStopped;
+      }
+    }
+  }
   const ZeroCheck zeros = checkForZeros(project);
   if (zeros.status == ZeroCheck::kUnreadable) return SaveOutcome::kFailed;
   if (zeros.status == ZeroCheck::kZeroFound) {
@@ -57,43 +154,79 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
     return SaveOutcome::kStopped;
   }
 
+  const fs::path answerFolder = request.answerFile.parent_path();
+  const fs::path tempFolder = request.applicationFolder / "temp";
+  if (!writableFolder(tempFolder)) {
+    prompts.message("The folder " + tempFolder.string() +
+                    " does not exist or cannot be written. The data files cannot be copied for the kernel; check "
+                    "the application folder.");
+    return SaveOutcome::kStopped;
+  }
+  if (!writableFolder(request.kernelFolder)) {
+    prompts.message("The folder " + request.kernelFolder.string() +
+                    " cannot be written. The kernel's copies t.ans and tm.ans cannot be made there.");
+    return SaveOutcome::kStopped;
+  }
+  if (!writableFolder(answerFolder)) {
+    prompts.message("The folder " + answerFolder.string() + " cannot be written. Choose another folder.");
+    return SaveOutcome::kStopped;
+  }
+
+  std::vector<fs::path> sources;
+  std::vector<std::string> userNames;
   for (int k = 1; k <= project.nexp; ++k) {
     const std::string& text = project.experiments[k - 1].file.text;
-    fs::path source = text;
-    // Relative names are looked up in the folder the session names, never in whatever folder
-    // the process happens to be in.
-    if (source.is_relative() && !request.lookupFolder.empty() && fileExists(request.lookupFolder / source))
-      source = request.lookupFolder / source;
-    else if (source.is_relative() && !request.lookupFolder.empty())
-      source = request.answerFile.parent_path() / source;
-    // A relative name, as the examples and hand-written files carry, belongs to the answer
-    // file's folder, whatever folder is current.
-    if (source.is_relative() && !fileExists(source) && fileExists(request.answerFile.parent_path() / source))
-      source = request.answerFile.parent_path() / source;
+    fs::path source = resolveDataFile(text, answerFolder, request.lookupFolder);
     if (!fileExists(source)) {
       if (!project.simulation) {
-        prompts.message("File: " + text + " does not exist! Check path and try again.");
+        prompts.message("File: " + source.string() + " does not exist! Check path and try again.");
         return SaveOutcome::kStopped;
       }
-      source = request.browserFolder / text;
-      if (!fileExists(source)) {
+      if (fileExists(request.browserFolder / text)) {
+        source = request.browserFolder / text;
+      } else {
         prompts.message("File does not exists. Possible error in Create files routine!");
-        continue;
       }
     }
-    if (!copyDataFile(source, request.applicationFolder / "temp")) return SaveOutcome::kFailed;
+    // The user's file keeps a relative name while it still names the same file from the
+    // folder it is written to; a project saved elsewhere names its data by full path.
+    const fs::path written = text;
+    userNames.push_back(written.is_relative() && sameFile(answerFolder / written, source) ? text : source.string());
+    sources.push_back(source);
+  }
+  const std::vector<std::string> copyNames = tempCopyNames(sources);
+  for (size_t k = 0; k < sources.size(); ++k) {
+    if (!fileExists(sources[k])) continue;
+    if (!copyDataFile(sources[k], tempFolder / copyNames[k])) {
+      prompts.message("File: " + sources[k].string() + " could not be copied to " +
+                      (tempFolder / copyNames[k]).string() +
+                      ". Check that the file can be read and the folder written.");
+      return SaveOutcome::kStopped;
+    }
   }
 
   if (fileExists(request.answerFile) && !request.calc && !prompts.askYesNo("Experiment File exists! Replace file?"))
     return SaveOutcome::kDeclined;
 
+  project.dataCopies.clear();
+  for (size_t k = 0; k < sources.size(); ++k)
+    project.dataCopies.push_back({sources[k].string(), copyNames[k], userNames[k]});
   zeroHiddenConditions(project);
-  if (!saveAnswerFile(project, table, request.answerFile, request.applicationFolder) ||
-      !saveAnswerFile(project, table, request.kernelFolder / "t.ans", request.applicationFolder)) {
+  if (request.keepBackup && !keepBackup(request.answerFile)) {
+    prompts.message("File: " + request.answerFile.string() + ".bak could not be written, so " +
+                    request.answerFile.string() + " was left as it was.");
+    return SaveOutcome::kStopped;
+  }
+  const fs::path kernelCopy = request.kernelFolder / "t.ans";
+  const bool userFileIsKernelCopy = isKernelCopy(request.answerFile, request.applicationFolder);
+  if (!writeAnswerFile(project, table, request.answerFile,
+                       userFileIsKernelCopy ? kernelCopyNames(project, request.applicationFolder)
+                                            : AnswerFileNames{project.modelFileName, {}, userNames}) ||
+      !writeAnswerFile(project, table, kernelCopy, kernelCopyNames(project, request.applicationFolder))) {
     prompts.message("Critical error creating Answerfiles. You might have to restart the program.");
     return SaveOutcome::kFailed;
   }
-  const fs::path modelFile = request.answerFile.parent_path() / project.modelFileName;
+  const fs::path modelFile = answerFolder / project.modelFileName;
   const bool modelExists = fileExists(modelFile);
   if (modelExists && !request.calc && !prompts.askYesNo("Model file exist! Replace file?")) return SaveOutcome::kSaved;
   if (!(request.calc && modelExists) && !saveModelFile(project, modelFile)) return SaveOutcome::kFailed;

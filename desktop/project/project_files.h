@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "project/master_table.h"
 #include "project/project_model.h"
@@ -25,7 +26,10 @@ struct SaveRequest {
   std::filesystem::path kernelFolder;
   std::filesystem::path browserFolder;  // File1's folder, where simulation files may be found
   bool calc = false;                    // a save before a run: nothing is asked
-  std::filesystem::path lookupFolder;   // where a relative data-file name is looked for first
+  // The folder of the answer file the project was loaded from, empty when none: a relative
+  // data-file name that is not beside the answer file being written is looked for there.
+  std::filesystem::path lookupFolder = {};
+  bool keepBackup = false;  // keep the answer file's previous version as name.ans.bak
 };
 
 enum class SaveOutcome {
@@ -44,10 +48,25 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
 // The first settings table missing from the application folder, empty when all are there.
 std::string missingSettingsTable(const std::filesystem::path& applicationFolder);
 
-// Writes one answer file; a file named exactly t.ans is the kernel's copy (model file tm.ans,
-// data files from `applicationFolder`/temp).
+// Writes one answer file. Only the application folder's own t.ans (compared by full path) is
+// the kernel's copy (model file tm.ans, data files from `applicationFolder`/temp under the
+// names of the project's last data-file copies); a user's file of that name is the user's.
 bool saveAnswerFile(ProjectModel& project, const MasterTable& table, const std::filesystem::path& path,
                     const std::filesystem::path& applicationFolder);
+
+// Where a data-file name of an answer file points: an absolute name is itself; a relative one
+// belongs to the answer file's folder, or, when it is not there, to `loadedFolder` (the folder
+// of the answer file it was loaded from). Never the application folder or the current folder.
+std::filesystem::path resolveDataFile(const std::string& name, const std::filesystem::path& answerFolder,
+                                      const std::filesystem::path& loadedFolder);
+
+// Names for the copies in temp, one per source: the file's own name, or, when an earlier
+// source of another folder already took that name (in any letter case), the name with
+// "_" and the experiment number before its extension.
+std::vector<std::string> tempCopyNames(const std::vector<std::filesystem::path>& sources);
+
+// The application folder's own t.ans: the one file the program may treat as the kernel's copy.
+bool isKernelCopy(const std::filesystem::path& path, const std::filesystem::path& applicationFolder);
 bool saveModelFile(const ProjectModel& project, const std::filesystem::path& path);
 
 }  // namespace talvorgui

@@ -236,9 +236,15 @@ void setSimulation(ProjectModel& project, bool on) {
 
 ZeroCheck checkForZeros(const ProjectModel& project) {
   ZeroCheck check;
+  // The two-state solver MFLD follows no chosen species and site, so 00 there is the normal
+  // entry (the denaturation example carries it), not a forgotten value.
+  const bool twoState = project.solver == 1;
   for (int k = 1; k <= project.nexp; ++k) {
-    for (const TextBox& box : project.experiments[k - 1].conditions) {
+    const auto& conditions = project.experiments[k - 1].conditions;
+    for (int c = 0; c < static_cast<int>(conditions.size()); ++c) {
+      const TextBox& box = conditions[c];
       if (!isOpenForInput(box)) continue;
+      if (twoState && (c == kXfracSpecies || c == kXfracSite)) continue;
       const std::optional<double> value = parseNumber(box.text);
       if (!value) return ZeroCheck{ZeroCheck::kUnreadable, k};
       if (*value == 0.0) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/desktop_limits.h"
 #include "project/logic_number_table.h"
@@ -76,6 +77,14 @@ struct ExperimentSetup {
   std::array<TextBox, kConditionCount> conditions;
 };
 
+// Where an experiment's data file was found, the name its copy got in the application folder's
+// temp, and the name the user's answer file gives it.
+struct DataFileCopy {
+  std::string source;
+  std::string copyName;
+  std::string writtenName;
+};
+
 struct ProjectModel {
   std::string neleText;
   std::string nspText;
@@ -95,6 +104,8 @@ struct ProjectModel {
   TextBox noise;
   TextBox seed;
   LogicNumberTable logicNumbers;  // of the last answer file written
+  // Of the last answer file written, per experiment 1..Nexp.
+  std::vector<DataFileCopy> dataCopies;
 };
 
 ProjectModel defaultProjectModel();
@@ -130,7 +141,8 @@ struct ZeroCheck {
   int experiment = 0;  // the last experiment with a zero, or the one whose box cannot be read
 };
 
-// Looks for a 0 in every condition box open for input of experiments 1 to Nexp.
+// Looks for a 0 in every condition box open for input of experiments 1 to Nexp; with the
+// two-state solver (MFLD), which uses no xfrac species or site, those two boxes may hold 0.
 ZeroCheck checkForZeros(const ProjectModel& project);
 
 }  // namespace talvorgui

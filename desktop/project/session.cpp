@@ -5,10 +5,7 @@
 namespace talvorgui {
 
 Session::Session(const QString& applicationFolder, QObject* parent)
-    : QObject(parent),
-      applicationFolder_(applicationFolder),
-      project_(defaultProjectModel()),
-      lookupFolder_(applicationFolder) {
+    : QObject(parent), applicationFolder_(applicationFolder), project_(defaultProjectModel()) {
   resizeMasterStore(masterTable_.store, 2, 2);
   project_.loaded = false;
   project_.solver = 0;

@@ -58,8 +58,9 @@ class Session : public QObject {
   // txtloadedfile's text: the path, or "Path of loaded file".
   QString loadedFileText() const;
 
-  // The folder where relative data-file names are looked up first: the application folder
-  // at start, the folder of the loaded answer file after a load.
+  // The folder of the answer file last loaded or saved, where a relative data-file name that is
+  // not beside the answer file being written is looked for; empty at start (the application
+  // folder's own data/ and temp/ never stand in for a project's files).
   const QString& lookupFolder() const { return lookupFolder_; }
   void setLookupFolder(const QString& folder);
 

@@ -169,9 +169,17 @@ ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, d
     out.push_back(plotLine(150 + 80 * t, 100, 150 + 80 * t, 90, 2, kBlack));
     out.push_back(plotLine(150, 100 + 85 * t, 130, 100 + 85 * t, 2, kBlack));
   }
+  std::vector<double> xs;
+  std::vector<double> chis;
   for (int t = 0; t <= 10; ++t) {
-    out.push_back(plotText(150 + 80 * t - 35, 80, formatPattern(xmin + t * (xmax - xmin) / 10, "###0.0#")));
-    out.push_back(plotText(10, 120 + 85 * t, formatPattern(cmin + t * (cmax - cmin) / 10, "###0.0000")));
+    xs.push_back(xmin + t * (xmax - xmin) / 10);
+    chis.push_back(cmin + t * (cmax - cmin) / 10);
+  }
+  const std::vector<std::string> xTexts = distinctTickLabels(xs, "###0.0#");
+  const std::vector<std::string> chiTexts = distinctTickLabels(chis, "###0.0000");
+  for (int t = 0; t <= 10; ++t) {
+    out.push_back(plotText(150 + 80 * t - 35, 80, xTexts[t]));
+    out.push_back(plotText(10, 120 + 85 * t, chiTexts[t]));
   }
   return plot;
 }

@@ -1,5 +1,6 @@
 #include "results/covariance_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/fixed_column.h"
@@ -224,16 +226,43 @@ void CovarianceWindow::open() {
     setSimulation(project, false);
     session_.announceProject();
   }
-  // The first opening of the program's run clears the results of earlier runs as well.
+  // The first opening clears the scans of earlier runs only: the last Calculate's t.res, t.tmp
+  // and log stay, so that "View and copy" still finds them.
   ScanSetup& stored = session_.scanSetup();
-  static const std::vector<std::string> firstOpening{"t.con", "t.cov", "t.res", "t.tmp", "output.txt"};
+  static const std::vector<std::string> firstOpening{"t.con", "t.cov"};
   if (!runner_.prepare(kernelFolders(), false, stored.empty() ? firstOpening : std::vector<std::string>{})) {
     dialogs_.message(this, QStringLiteral("Oops"));
     return;
   }
+  for (int c = 1; c <= kMaxScanned; ++c) {
+    // A column whose parameter the changed model no longer has would scan another line.
+    const ScanParameter& chosen = stored.chosen[c];
+    if (chosen.experiment == 0) continue;
+    const bool exists = std::any_of(parameters_.begin(), parameters_.end(), [&](const ScanParameter& p) {
+      return p.experiment == chosen.experiment && p.row == chosen.row && p.caption == chosen.caption;
+    });
+    if (!exists) {
+      stored.chosen[c] = ScanParameter{};
+      for (std::string& cell : stored.cells[c]) cell.clear();
+    } else {
+      stored.cells[c][0] = recoveredValue(chosen).toStdString();
+    }
+  }
   for (int c = 1; c <= scannedCount(); ++c)
     for (int r = 0; r < kSetupRows; ++r) setCellText(r, c, QString::fromStdString(stored.cells[c][r]));
   raise();
+}
+
+QString CovarianceWindow::recoveredValue(const ScanParameter& p) const {
+  const MasterTable& fitted = results_;
+  const int col = 2 * p.experiment - 1;
+  return p.row < fitted.rows && col < fitted.cols ? QString::fromStdString(fitted.text(p.row, col)) : QString();
+}
+
+void CovarianceWindow::closeEvent(QCloseEvent* event) {
+  // The title bar's close keeps the set-up as Close does.
+  closeWindow();
+  event->accept();
 }
 
 void CovarianceWindow::chooseParameter(int column, int entry) {
@@ -242,10 +271,7 @@ void CovarianceWindow::chooseParameter(int column, int entry) {
   const ScanParameter& p = parameters_[entry];
   setCellText(1, column, QString::fromStdString(p.caption));
   session_.scanSetup().chosen[column] = p;
-  const MasterTable& fitted = results_;
-  const int col = 2 * p.experiment - 1;
-  setCellText(0, column,
-              p.row < fitted.rows && col < fitted.cols ? QString::fromStdString(fitted.text(p.row, col)) : QString());
+  setCellText(0, column, recoveredValue(p));
 }
 
 void CovarianceWindow::openEditor(const QString& text) {

@@ -42,6 +42,7 @@ class CovarianceWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   int scannedCount() const;
@@ -52,6 +53,8 @@ class CovarianceWindow : public QWidget {
   void commitEditor();
   QString cellText(int row, int col) const;
   void setCellText(int row, int col, const QString& text);
+  // The fitted value of `p` in the results table as it stands.
+  QString recoveredValue(const ScanParameter& p) const;
 
   KernelFolders kernelFolders() const;
 

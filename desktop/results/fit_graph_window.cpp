@@ -118,8 +118,10 @@ bool FitGraphWindow::readPoints(FitPlotData& data) {
   }
   data = FitPlotData();
   for (int e = 1; e <= project_.nexp; ++e) {
-    if (!readTextLines(project_.experiments[e - 1].file.text, lines) || !readSimulationPoints(lines, e, data))
-      return false;
+    // The data file the last save found (a relative name belongs to the answer file's folder).
+    const std::string path = e <= static_cast<int>(project_.dataCopies.size()) ? project_.dataCopies[e - 1].source
+                                                                               : project_.experiments[e - 1].file.text;
+    if (!readTextLines(path, lines) || !readSimulationPoints(lines, e, data)) return false;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "results/fit_plot.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/fixed_column.h"
@@ -95,13 +96,25 @@ void findRanges(FitPlotData& data, const FitPlotRequest& request, std::string& w
   }
 }
 
-// The x label of tick t (0..10).
-std::string xLabel(const FitPlotData& data, int t, bool simulation) {
-  const double v = data.logarithmic ? data.xmin * std::pow(10.0, t) : data.xmin + t * (data.xmax - data.xmin) / 10.0;
-  if (data.xmax >= kLargeValue) return formatPattern(v, "0.000E+00");
-  if (data.logarithmic) return formatPattern(v, v > 1.0 ? "####0" : "####0.0###");
-  if (simulation) return formatPattern(t * data.xmax / 10.0, "####0.0");
-  return formatPattern(v, data.xmax > 50.0 ? "####0" : "####0.0#");
+// The x labels of ticks 0..10. Decade labels always differ; evenly spaced ones get more
+// decimals when the range is too narrow for the pattern (0.40 to 0.41 would read 0.4 twice).
+std::vector<std::string> xLabels(const FitPlotData& data, bool simulation) {
+  std::vector<double> values;
+  for (int t = 0; t <= 10; ++t) {
+    if (data.logarithmic)
+      values.push_back(data.xmin * std::pow(10.0, t));
+    else
+      values.push_back(simulation && data.xmax < kLargeValue ? t * data.xmax / 10.0
+                                                             : data.xmin + t * (data.xmax - data.xmin) / 10.0);
+  }
+  if (data.xmax >= kLargeValue) return distinctTickLabels(values, "0.000E+00");
+  if (data.logarithmic) {
+    std::vector<std::string> labels;
+    for (double v : values) labels.push_back(formatPattern(v, v > 1.0 ? "####0" : "####0.0###"));
+    return labels;
+  }
+  if (simulation) return distinctTickLabels(values, "####0.0");
+  return distinctTickLabels(values, data.xmax > 50.0 ? "####0" : "####0.0#");
 }
 
 struct YLabelStyle {
@@ -148,8 +161,20 @@ bool readSimulationPoints(const std::vector<std::string>& lines, int experiment,
   if (lines.size() > static_cast<size_t>(kMaxPlotPoints)) return false;
   std::vector<PlotPoint>& points = data.points[experiment - 1];
   points.clear();
-  for (const std::string& line : lines)
-    points.push_back({leadingNumber(fieldAt(line, 1, 12)), leadingNumber(fieldAt(line, 14, 12)), 0.0, 0.0});
+  // The kernel writes simulated data in free format (" 0.5 8.992925 0.01"), so values are the
+  // line's blank- or comma-separated items, not fixed columns.
+  for (const std::string& line : lines) {
+    std::array<double, 2> values{0.0, 0.0};
+    size_t at = 0;
+    for (double& value : values) {
+      at = line.find_first_not_of(" \t,", at);
+      if (at == std::string::npos) break;
+      const size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+      value = leadingNumber(line.substr(at, end - at));
+      at = end;
+    }
+    points.push_back({values[0], values[1], 0.0, 0.0});
+  }
   data.valid[experiment - 1] = static_cast<int>(lines.size());
   return true;
 }
@@ -210,7 +235,9 @@ FitPlotDrawing drawFitPlot(FitPlotData& data, const FitPlotRequest& request) {
     const PaletteColour colour = experimentColour(e);
     for (int k = 0; k < n; ++k) out.push_back(plotDot(screenX[e - 1][k], map.y(points[k].y), f.pointSize, colour));
     if (simulation) continue;
-    const int from = n > 0 && points[0].x == 0.0 ? 2 : 1;
+    // Only a titration has no place for x = 0 on its logarithmic axis; a denaturation's 0 M
+    // baseline is an ordinary first point.
+    const int from = n > 0 && titration && points[0].x == 0.0 ? 2 : 1;
     for (int k = from; k < n; ++k)
       out.push_back(plotLine(screenX[e - 1][k - 1], map.y(points[k - 1].fit), screenX[e - 1][k], map.y(points[k].fit),
                              1, colour));
@@ -241,10 +268,13 @@ FitPlotDrawing drawFitPlot(FitPlotData& data, const FitPlotRequest& request) {
 
   const double xShift = data.xmax >= kLargeValue ? 20.0 : 15.0;
   const YLabelStyle yStyle = yLabelStyle(data.ymax, simulation);
+  std::vector<double> yValues;
+  for (int t = 0; t <= 10; ++t) yValues.push_back(data.ymin + t * (data.ymax - data.ymin) / 10.0);
+  const std::vector<std::string> xTexts = xLabels(data, simulation);
+  const std::vector<std::string> yTexts = distinctTickLabels(yValues, yStyle.pattern);
   for (int t = 0; t <= 10; ++t) {
-    out.push_back(plotText((t == 0 ? f.x0 : tickX(t)) - xShift, f.y0 - 20, xLabel(data, t, simulation)));
-    out.push_back(plotText(yStyle.left, f.y0 + f.h * t / 10.0 + 10,
-                           formatPattern(data.ymin + t * (data.ymax - data.ymin) / 10.0, yStyle.pattern)));
+    out.push_back(plotText((t == 0 ? f.x0 : tickX(t)) - xShift, f.y0 - 20, xTexts[t]));
+    out.push_back(plotText(yStyle.left, f.y0 + f.h * t / 10.0 + 10, yTexts[t]));
   }
   if (simulation) return drawing;
 
@@ -258,18 +288,23 @@ FitPlotDrawing drawFitPlot(FitPlotData& data, const FitPlotRequest& request) {
     if (!request.selected[e - 1]) continue;
     const auto& points = data.points[e - 1];
     const int n = data.valid[e - 1];
-    const int from = n > 0 && points[0].x == 0.0 ? 2 : 1;
+    const int from = n > 0 && isTitration(request.types[e - 1]) && points[0].x == 0.0 ? 2 : 1;
     for (int k = from; k < n; ++k)
       out.push_back(plotLine(screenX[e - 1][k - 1], map.r(points[k - 1].residual), screenX[e - 1][k],
                              map.r(points[k].residual), 2, experimentColour(e)));
   }
   for (int t = 1; t <= 10; ++t) out.push_back(plotLine(tickX(t), z, tickX(t), z - 10, 2, kBlack));
-  for (int j = 1; j <= 3; ++j) {
-    for (double height : {z + j * (kResidualTop - z) / 3.0, z - j * (z - kResidualBottom) / 3.0}) {
-      out.push_back(plotLine(kResidualLeft, height, kResidualLeft - 30, height, 2, kBlack));
-      const double value = data.rmin + (height - kResidualBottom) * (data.rmax - data.rmin) / kResidualHeight;
-      out.push_back(plotText(70, height + 10, formatPattern(value, "##0.000")));
-    }
+  // Residual ticks from the bottom up, so that their labels are neighbours in the list.
+  std::vector<double> heights;
+  for (int j = 3; j >= 1; --j) heights.push_back(z - j * (z - kResidualBottom) / 3.0);
+  for (int j = 1; j <= 3; ++j) heights.push_back(z + j * (kResidualTop - z) / 3.0);
+  std::vector<double> residuals;
+  for (double height : heights)
+    residuals.push_back(data.rmin + (height - kResidualBottom) * (data.rmax - data.rmin) / kResidualHeight);
+  const std::vector<std::string> residualTexts = distinctTickLabels(residuals, "##0.000");
+  for (size_t i = 0; i < heights.size(); ++i) {
+    out.push_back(plotLine(kResidualLeft, heights[i], kResidualLeft - 30, heights[i], 2, kBlack));
+    out.push_back(plotText(70, heights[i] + 10, residualTexts[i]));
   }
   return drawing;
 }

@@ -19,7 +19,11 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string answerFileBase(const std::string& answerFilePath) {
   const std::string path = trimmed(answerFilePath);
-  return trimmed(path.substr(0, path.find('.')));
+  // Cut in the file's name only: a folder such as /home/first.last must not end the base.
+  const size_t slash = path.find_last_of("/\\");
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t point = path.find('.', nameStart);
+  return trimmed(path.substr(0, point));
 }
 
 std::filesystem::path existingIgnoringCase(const std::filesystem::path& path) {

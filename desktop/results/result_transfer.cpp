@@ -7,9 +7,18 @@ namespace talvorgui {
 
 namespace {
 
+// The copy is made beside the target and renamed over it, so that a failure never leaves the
+// user's file (a simulated data file, an earlier result) half written.
 bool copyOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  std::filesystem::copy_file(existingIgnoringCase(from), to, std::filesystem::copy_options::overwrite_existing, error);
+  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".saving");
+  fs::copy_file(existingIgnoringCase(from), part, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::rename(part, to, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  }
   return !error;
 }
 
@@ -25,12 +34,22 @@ bool copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
 }  // namespace
 
 bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
-                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out) {
+                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out,
+                            const std::vector<std::string>& elementNames) {
   if (kernelAnswer.size() > kMaxTransferLines) return false;
+  std::string namedHeader;
+  if (!elementNames.empty()) {
+    namedHeader = " -------parameter type-";
+    for (size_t e = 0; e < 3; ++e) namedHeader += formatPattern(e < elementNames.size() ? elementNames[e] : "", "@@@");
+    namedHeader += "---logic #---  ---initial value---";
+  }
   std::vector<std::string> lines;
   size_t dataFile = 0;
   for (const std::string& line : kernelAnswer) {
-    if (line.find("tm.ans") != std::string::npos) {
+    // The kernel writes the header with dashes where the names stood (and its own indent).
+    if (!namedHeader.empty() && line.find("-------parameter type--") != std::string::npos) {
+      lines.push_back(namedHeader);
+    } else if (line.find("tm.ans") != std::string::npos) {
       lines.push_back(formatPattern(modelFileName, "@@@@@@@@@@@@") + (line.size() > 12 ? line.substr(12) : ""));
     } else if (line.find("Filename") != std::string::npos) {
       if (dataFile >= dataPaths.size()) return false;
@@ -50,8 +69,10 @@ bool copyResultFiles(const ResultCopy& copy) {
     // A kernel that writes no fit summary must not leave an earlier run's one to be shown.
     if (!copyIfPresent(copy.kernelFolder / "t.json", copy.base + ".json")) return false;
   } else {
-    for (const std::string& path : copy.dataPaths) {
-      if (!copyOver(copy.kernelFolder / "temp" / fileNamePart(path), path)) return false;
+    for (size_t k = 0; k < copy.dataPaths.size(); ++k) {
+      const std::string& path = copy.dataPaths[k];
+      const std::string name = k < copy.copyNames.size() ? copy.copyNames[k] : fileNamePart(path);
+      if (!copyOver(copy.kernelFolder / "temp" / name, path)) return false;
     }
     if (!copyOver(copy.kernelFolder / "xval.res", copy.base + "_xval.res")) return false;
   }

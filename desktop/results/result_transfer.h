@@ -15,8 +15,11 @@ inline constexpr size_t kMaxTransferLines = 500;
 // right-aligned in its first 12 characters; the k-th "Filename" line becomes " Filename:" and
 // the data-file path of experiment k. False (and nothing written to `out`) for a file longer
 // than the transfer holds or a "Filename" line beyond the experiments given.
+// `elementNames` (three names, may be empty): a block header the kernel wrote without names
+// ("  -------parameter type--------...") gets the project's names back, as the desktop writes it.
 bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
-                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out);
+                            const std::vector<std::string>& dataPaths, std::vector<std::string>& out,
+                            const std::vector<std::string>& elementNames = {});
 
 struct ResultCopy {
   std::filesystem::path kernelFolder;   // where the kernel wrote t.res, t.tmp, xval.res, temp/
@@ -24,6 +27,9 @@ struct ResultCopy {
   std::string base;                     // answer-file base
   bool simulation = false;
   std::vector<std::string> dataPaths;  // full data-file path of experiments 1..Nexp
+  // The names of their copies in the kernel folder's temp; a missing entry is the data file's
+  // own name.
+  std::vector<std::string> copyNames = {};
 };
 
 // Copies, overwriting, in this order: t.res and t.tmp (analysis), or the simulated data files

@@ -84,6 +84,8 @@ ResultsStatus readResultsSummary(const std::vector<std::string>& lines, const Pr
 }
 
 void buildResultsTable(MasterTable& results, const ProjectModel& project) {
+  // Cells kept from the last display would stand under new labels when the shape changed.
+  emptyMasterTable(results);
   labelMasterTable(results, project);
   if (results.cols > 0) results.columnTwips[results.cols - 1] = kResultsLinkTwips;
 }

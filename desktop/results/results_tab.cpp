@@ -259,7 +259,15 @@ void ResultsTab::copyResults() {
   copy.programFolder = session_.applicationFolder().toStdString();
   copy.base = answerFileBase(answer.toStdString());
   copy.simulation = project.simulation;
-  for (int i = 1; i <= project.nexp; ++i) copy.dataPaths.push_back(project.experiments[i - 1].file.text);
+  // The files the last save copied, under the names their copies got.
+  for (int i = 1; i <= project.nexp; ++i) {
+    if (i <= static_cast<int>(project.dataCopies.size())) {
+      copy.dataPaths.push_back(project.dataCopies[i - 1].source);
+      copy.copyNames.push_back(project.dataCopies[i - 1].copyName);
+    } else {
+      copy.dataPaths.push_back(project.experiments[i - 1].file.text);
+    }
+  }
   if (!copyResultFiles(copy)) {
     dialogs_.message(this, QStringLiteral("There was an error. No files were found to copy if Results table generated "
                                           "correctly!? Rerun \"Calculate\" to recreate files."));
@@ -277,16 +285,25 @@ void ResultsTab::transferResults() {
   std::vector<std::string> kernelAnswer;
   std::vector<std::string> transferred;
   std::vector<std::string> dataPaths;
-  for (int i = 1; i <= project.nexp; ++i) dataPaths.push_back(project.experiments[i - 1].file.text);
-  std::error_code error;
-  const bool written = readTextLines(folder / "t.ans", kernelAnswer) &&
-                       transferredAnswerLines(kernelAnswer, project.modelFileName, dataPaths, transferred) &&
-                       writeTextLines(folder / "temp.ans", transferred) && !target.isEmpty() &&
-                       std::filesystem::copy_file(folder / "temp.ans", target.toStdString(),
-                                                  std::filesystem::copy_options::overwrite_existing, error) &&
-                       !error;
-  if (!written) {
+  for (int i = 1; i <= project.nexp; ++i)
+    dataPaths.push_back(i <= static_cast<int>(project.dataCopies.size()) ? project.dataCopies[i - 1].writtenName
+                                                                         : project.experiments[i - 1].file.text);
+  std::vector<std::string> elementNames;
+  for (const TextBox& name : project.elementNames) elementNames.push_back(name.text);
+  const std::filesystem::path answer = target.toStdString();
+  const bool transferred_ =
+      !target.isEmpty() && readTextLines(folder / "t.ans", kernelAnswer) &&
+      transferredAnswerLines(kernelAnswer, project.modelFileName, dataPaths, transferred, elementNames) &&
+      writeTextLines(folder / "temp.ans", transferred);
+  if (!transferred_) {
     dialogs_.message(this, QStringLiteral("Unknown error. Please check if files exist!"));
+    return;
+  }
+  // The user's previous version stays beside the file, and the new one replaces it in one step.
+  if (!keepBackup(answer) || !writeTextLines(answer, transferred)) {
+    dialogs_.message(this, QStringLiteral("File: ") + target +
+                               QStringLiteral(" could not be replaced (or its .bak not written); it was left as it "
+                                              "was. Check that the folder can be written."));
     return;
   }
   QElapsedTimer clock;

@@ -87,10 +87,16 @@ void MainWindow::build() {
   setCentralWidget(tabs_);
 
   form5_ = new MasterTableWindow(project, session_->masterTable(), this);
+  connect(form5_, &MasterTableWindow::inputRefused, this,
+          [this](const QString& message) { dialogs_.message(form5_, message); });
   // Model Making Tool: the drawing replaces the model and the master table's starting values.
   form7_ = new ModelToolWindow(project, session_->masterTable().store, dialogs_, this);
   connect(modelTab_, &ModelTab::modelToolRequested, form7_, &ModelToolWindow::openTool);
-  connect(form7_, &ModelToolWindow::modelAccepted, this, &MainWindow::refreshProject);
+  // The drawing is a new project: no fix mark or link pattern of the old table may stay.
+  connect(form7_, &ModelToolWindow::modelAccepted, this, [this] {
+    emptyMasterTable();
+    refreshProject();
+  });
   createMenus();
   installShortcuts(*this, opener_, applicationFolder());
   new GridKeys(this);

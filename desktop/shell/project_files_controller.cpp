@@ -93,7 +93,9 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   connect(makeExperiments, &QPushButton::clicked, simulation_, &SimulationPanel::setUpMode);
 
   connect(save, &QPushButton::clicked, this, &ProjectFilesController::saveFilesAs);
-  connect(cmdresave_, &QPushButton::clicked, this, [this] { filesToSave(session().savedAnswerFile(), false); });
+  connect(cmdresave_, &QPushButton::clicked, this, [this] {
+    if (session().hasSavedAnswerFile()) filesToSave(session().savedAnswerFile(), false);
+  });
   connect(calculate, &QPushButton::clicked, this, &ProjectFilesController::calculate);
   connect(location, &QPushButton::clicked, this, [this] {
     const QString path = dialogs_.openFile(&window_, QString());
@@ -116,8 +118,9 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   });
   connect(viewModel, &QPushButton::clicked, this, [this] {
     // The model file named by the project, in the folder of the file last loaded.
-    opener_.open(
-        QUrl::fromLocalFile(session().lookupFolder() + u'/' + QString::fromStdString(window_.project().modelFileName)));
+    QString folder = session().lookupFolder();
+    if (folder.isEmpty()) folder = QFileInfo(session().loadedFile()).absolutePath();
+    opener_.open(QUrl::fromLocalFile(folder + u'/' + QString::fromStdString(window_.project().modelFileName)));
   });
   connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
   connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);
@@ -138,49 +141,70 @@ void ProjectFilesController::clearRunDisplays() {
   txterrors_->clear();
 }
 
-void ProjectFilesController::saveFilesAs() {
+void ProjectFilesController::saveFilesAs() { saveAs(); }
+
+bool ProjectFilesController::saveAs() {
   const std::string missing = missingSettingsTable(toPath(window_.applicationFolder()));
   if (!missing.empty()) {
     dialogs_.message(&window_, QStringLiteral("File:  ") + QString::fromStdString(missing) +
                                    QStringLiteral(" does not exist! Reinstall program."));
-    return;
+    return false;
   }
   if (trimmed(window_.project().modelFileName).empty()) {
     dialogs_.message(&window_, QStringLiteral("Please type a name for the model file in the model box"));
-    return;
+    return false;
   }
-  const QString path = dialogs_.saveFile(&window_, kAnsFilter);
+  QString path = dialogs_.saveFile(&window_, kAnsFilter);
   if (path.isEmpty()) {
     dialogs_.message(&window_, kSaveFailed);
-    return;
+    return false;
   }
-  session().setSavedAnswerFile(path);
+  // A name typed without an extension gets the one the filter shows.
+  if (!QFileInfo(path).fileName().contains(u'.')) path += QStringLiteral(".ans");
   const std::string modelFile = modelFileNameFor(path.toStdString());
   if (modelFile.empty()) {
     dialogs_.message(&window_, kSaveFailed);
-    return;
+    return false;
   }
+  // The project takes the new names only once its files are written, so that a failed save
+  // leaves the boxes as they were.
+  const std::string previousModelFile = window_.project().modelFileName;
   window_.project().modelFileName = modelFile;
+  if (filesToSave(path, false) != SaveOutcome::kSaved) {
+    window_.project().modelFileName = previousModelFile;
+    window_.refreshProject();
+    return false;
+  }
+  session().setSavedAnswerFile(path);
+  // Data files named relative to a loaded file's folder are now found from the saved one.
+  session().setLookupFolder(QFileInfo(path).absolutePath());
   window_.refreshProject();
-  if (!filesToSave(path, false)) return;
   cmdresave_->setEnabled(true);
+  return true;
 }
 
-bool ProjectFilesController::filesToSave(const QString& answerPath, bool calc) {
-  const SaveRequest request{toPath(answerPath),
-                            toPath(window_.applicationFolder()),
-                            toPath(session().kernelFolder()),
-                            toPath(window_.experimentsTab()->folder()),
-                            calc,
-                            toPath(session().lookupFolder())};
+SaveOutcome ProjectFilesController::filesToSave(const QString& answerPath, bool calc, bool keepBackup) {
+  SaveRequest request{toPath(answerPath),
+                      toPath(window_.applicationFolder()),
+                      toPath(session().kernelFolder()),
+                      toPath(window_.experimentsTab()->folder()),
+                      calc,
+                      toPath(session().lookupFolder())};
+  request.keepBackup = keepBackup;
+  bool told = false;
   const SavePrompts prompts{
-      [this](const std::string& text) { dialogs_.message(&window_, QString::fromStdString(text)); },
+      [this, &told](const std::string& text) {
+        told = true;
+        dialogs_.message(&window_, QString::fromStdString(text));
+      },
       [this](const std::string& text) { return dialogs_.askYesNo(&window_, QString::fromStdString(text)); }};
   const SaveOutcome outcome = saveProjectFiles(window_.project(), window_.masterTable().table, request, prompts);
   window_.refreshProject();
-  if (outcome == SaveOutcome::kFailed && !calc) dialogs_.message(&window_, kSaveFailed);
-  if (outcome == SaveOutcome::kSaved) cmdresave_->setEnabled(true);
-  return outcome == SaveOutcome::kSaved || outcome == SaveOutcome::kDeclined;
+  if (outcome == SaveOutcome::kFailed && !calc && !told) dialogs_.message(&window_, kSaveFailed);
+  // A run stopped by a check already said why; the kernel's generic message is left for
+  // failures nobody has explained.
+  saidWhy_ = told;
+  return outcome;
 }
 
 void ProjectFilesController::criticalKernelError() {
@@ -193,14 +217,25 @@ void ProjectFilesController::calculate() {
   ProjectModel& project = window_.project();
   const KernelFolders folders = kernelFolders();
   KernelRunner& runner = window_.runner();
+  const std::string missing = missingSettingsTable(folders.kernel);
+  if (!missing.empty()) {
+    dialogs_.message(&window_, QStringLiteral("File:  ") + QString::fromStdString(missing) +
+                                   QStringLiteral(" does not exist! Reinstall program."));
+    return;
+  }
   if (!runner.prepare(folders, project.simulation, staleRunFiles())) {
-    criticalKernelError();
+    dialogs_.message(&window_, QStringLiteral("The file ") +
+                                   QString::fromStdString((folders.kernel / "global.tbl").string()) +
+                                   QStringLiteral(" cannot be written. The kernel's folder must be writable."));
     return;
   }
   window_.resultsTab()->setRunResultsAvailable(false);
+  // A loaded project has no answer file of its own yet: it gets one the user chooses, never
+  // the file of the project saved before the load.
+  if (!session().hasSavedAnswerFile() && project.loaded && !saveAs()) return;
   if (!session().hasSavedAnswerFile()) return;
-  if (cmdresave_->isEnabled() && !filesToSave(session().savedAnswerFile(), true)) {
-    criticalKernelError();
+  if (filesToSave(session().savedAnswerFile(), true, keepBackupOnce_) != SaveOutcome::kSaved) {
+    if (!saidWhy_) criticalKernelError();
     return;
   }
 
@@ -282,11 +317,19 @@ void ProjectFilesController::loadFile(const QString& path) {
     if (auto* refresh = window_.findChild<QPushButton*>(QStringLiteral("CmdRefresh"))) refresh->click();
   }
   session().setLoadedFile(path);
+  // A project loaded from another file is not the project saved before: nothing of it may be
+  // written to that project's files. Reloading the saved file itself (Transfer does) keeps it.
+  const QString saved = session().savedAnswerFile();
+  if (saved.isEmpty() || QFileInfo(saved).canonicalFilePath() != info.canonicalFilePath()) {
+    session().setSavedAnswerFile(QString());
+    cmdresave_->setEnabled(false);
+  }
 
-  if (session().runAfterLoad()) {
+  if (session().runAfterLoad() && !loaded.linkPatternsLost) {
     session().setSavedAnswerFile(path);
-    filesToSave(path, true);
+    keepBackupOnce_ = true;
     calculate();
+    keepBackupOnce_ = false;
     if (window_.resultsTab()->runResultsAvailable()) window_.resultsTab()->copyResults();
   }
   session().rememberRecentFile(path);

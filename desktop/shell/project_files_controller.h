@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/kernel_runner.h"
+#include "project/project_files.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,9 +28,9 @@ class ProjectFilesController : public QObject {
   ProjectFilesController(MainWindow& window, UserDialogs& dialogs, SystemOpener& opener);
 
   void saveFilesAs();
-  // Writes the data-file copies, the answer and model files and the kernel's copies; false
-  // when nothing usable was written.
-  bool filesToSave(const QString& answerPath, bool calc);
+  // Writes the data-file copies, the answer and model files and the kernel's copies.
+  // `keepBackup` keeps the answer file's previous version as name.ans.bak first.
+  SaveOutcome filesToSave(const QString& answerPath, bool calc, bool keepBackup = false);
   void calculate();
   void loadFile(const QString& path);
   void chooseAndLoad();
@@ -41,11 +42,15 @@ class ProjectFilesController : public QObject {
   KernelFolders kernelFolders();
   void clearRunDisplays();
   void criticalKernelError();
+  // Save Files As; true when the files were written and the path became the project's.
+  bool saveAs();
 
   MainWindow& window_;
   UserDialogs& dialogs_;
   SystemOpener& opener_;
   SimulationPanel* simulation_ = nullptr;
+  bool saidWhy_ = false;         // the last filesToSave showed its own message
+  bool keepBackupOnce_ = false;  // the next run rewrites a loaded file: keep its .bak
   QPushButton* cmdresave_ = nullptr;
   QLabel* lblcalculate_ = nullptr;
   QTextEdit* rtbprogress_ = nullptr;

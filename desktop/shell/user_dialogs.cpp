@@ -22,7 +22,8 @@ QString QtUserDialogs::openFile(QWidget* parent, const QString& filter) {
 }
 
 QString QtUserDialogs::saveFile(QWidget* parent, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+  // The program asks its own question about an existing file; the dialog must not ask first.
+  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 }  // namespace talvorgui

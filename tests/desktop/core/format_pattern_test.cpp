@@ -91,3 +91,10 @@ TEST(FormatPatternTest, ShortestTextReadsBackTheSameSingle) {
 }
 
 }  // namespace
+
+TEST(FormatPatternTest, TickLabelsTakeDecimalsUntilNeighboursDiffer) {
+  EXPECT_EQ(distinctTickLabels({0.0, 0.5, 1.0}, "####0.0#"), (std::vector<std::string>{"0.0", "0.5", "1.0"}));
+  EXPECT_EQ(distinctTickLabels({1.0, 1.004, 1.008}, "#####0.0"), (std::vector<std::string>{"1.000", "1.004", "1.008"}));
+  EXPECT_EQ(distinctTickLabels({10.0, 10.2, 10.4}, "####0"), (std::vector<std::string>{"10.0", "10.2", "10.4"}));
+  EXPECT_EQ(distinctTickLabels({1.0e5, 1.0001e5}, "0.000E+00"), (std::vector<std::string>{"1.0000E+05", "1.0001E+05"}));
+}

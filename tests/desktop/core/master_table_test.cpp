@@ -85,8 +85,15 @@ TEST(MasterTableTest, CommitFormatsByColumnAndRefusesInapplicableCells) {
   EXPECT_EQ(table.text(1, 1), "2.5000000E+00");
   commitMasterCells(table, project, {1, 1, 1, 1}, "-1e-3");
   EXPECT_EQ(table.text(1, 1), "-1.0000000E-03");
-  commitMasterCells(table, project, {1, 5, 1, 5}, "1,2");
+  EXPECT_EQ(commitMasterCells(table, project, {1, 5, 1, 5}, "1,2"), "");
   EXPECT_EQ(table.text(1, 5), "       1,2");
+  // A comma in a value would be read as a thousands separator (4,5 as 45): refused, and the
+  // message names the cell.
+  const std::string refused = commitMasterCells(table, project, {1, 1, 1, 1}, "4,5");
+  EXPECT_EQ(table.text(1, 1), "-1.0000000E-03");
+  EXPECT_EQ(
+      refused.rfind("Master table, row 1 (" + table.text(1, 0) + "), column " + table.text(0, 1) + ": \"4,5\"", 0), 0u)
+      << refused;
   commitMasterCells(table, project, {1, 2, 1, 2}, "X");
   EXPECT_EQ(table.text(1, 2), "");
   commitMasterCells(table, project, {1, 2, 1, 2}, toggledFixMark(table.text(1, 2)));

@@ -17,7 +17,8 @@ TEST(Session, PathsAreStateWithTheBoxesPlaceholdersOnlyForShow) {
   EXPECT_EQ(session.loadedFileText(), QStringLiteral("Path of loaded file"));
   // No library chosen: the kernel's files go to the application folder.
   EXPECT_EQ(session.kernelFolder(), QStringLiteral("/opt/talvor"));
-  EXPECT_EQ(session.lookupFolder(), QStringLiteral("/opt/talvor"));
+  // Relative data-file names are never looked up in the application folder.
+  EXPECT_TRUE(session.lookupFolder().isEmpty());
 
   // A path that happens to hold the placeholder's words is still a saved path.
   session.setSavedAnswerFile(QStringLiteral("/runs/Saved answer file.ans"));

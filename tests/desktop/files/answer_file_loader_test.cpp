@@ -108,8 +108,9 @@ TEST(AnswerFileLoader, RoundTripKeepsLinksAndLogicNumbers) {
   EXPECT_EQ(project.experiments[2].type, kTitrationSecond);
 }
 
-// Links between some of the experiments do not survive a load: their numbers are given anew.
-TEST(AnswerFileLoader, LinkOfTwoOutOfThreeLoadsEmpty) {
+// A link between some of the experiments survives a load: the pattern names exactly them, so
+// the file written again shares the same parameters.
+TEST(AnswerFileLoader, LinkOfTwoOutOfThreeSurvivesTheLoad) {
   talvor::testing::TempDir dir;
   ProjectFixture f = threeExperiments();
   f.link(1) = "       2,3";
@@ -117,8 +118,8 @@ TEST(AnswerFileLoader, LinkOfTwoOutOfThreeLoadsEmpty) {
   MasterTableState table;
   std::vector<std::string> first;
   const std::vector<std::string> second = saveAndReload(dir, f, project, table, first);
-  EXPECT_EQ(table.table.text(1, table.table.cols - 1), "");
-  EXPECT_NE(second, first);
+  EXPECT_EQ(table.table.text(1, table.table.cols - 1), "       2,3");
+  EXPECT_EQ(second, first);
 }
 
 struct BadFileCase {

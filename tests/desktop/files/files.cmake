@@ -3,6 +3,7 @@
 add_executable(desktop_files_tests
   ${CMAKE_CURRENT_LIST_DIR}/answer_file_writer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/answer_file_loader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/project_paths_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/simulation_grid_test.cpp)
 target_link_libraries(desktop_files_tests PRIVATE talvorgui_core talvor_kernel GTest::gtest GTest::gtest_main)
 target_include_directories(desktop_files_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_SOURCE_DIR}/tests)
@@ -15,3 +16,12 @@ talvor_desktop_qt_test(desktop_project_files_test ${CMAKE_CURRENT_LIST_DIR}/proj
 target_compile_definitions(desktop_project_files_test PRIVATE TALVOR_KERNEL_LIBRARY="$<TARGET_FILE:talvorg>"
                                                               TALVOR_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 add_dependencies(desktop_project_files_test talvorg)
+
+# The desktop as a scientist uses it: projects outside the program's folder, a project loaded
+# after another was saved, examples run from the command line, the console kernel as reference.
+talvor_desktop_qt_test(desktop_project_safety_test ${CMAKE_CURRENT_LIST_DIR}/project_safety_test.cpp)
+target_compile_definitions(desktop_project_safety_test PRIVATE TALVOR_KERNEL_LIBRARY="$<TARGET_FILE:talvorg>"
+                                                               TALVOR_CONSOLE="$<TARGET_FILE:talvor>"
+                                                               TALVOR_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"
+                                                               TALVOR_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/tests/desktop/screenshots")
+add_dependencies(desktop_project_safety_test talvorg talvor)

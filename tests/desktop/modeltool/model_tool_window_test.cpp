@@ -34,6 +34,8 @@ class ModelToolWindowTest : public QObject {
   void scaleLabelsFollowTheScaleBoxes();
   void closingKeepsTheDrawingUntilClearAll();
   void drawingWithoutMarksLeavesTheProject();
+  void acceptedDrawingLeavesNoOldMarksOrLinks();
+  void captionsStayAboveTheMarks();
 
  private:
   template <typename T>
@@ -224,6 +226,64 @@ void ModelToolWindowTest::drawingWithoutMarksLeavesTheProject() {
   QVERIFY(dialogs_.messages.isEmpty());
   QCOMPARE(named<QLineEdit>(window_.get(), QStringLiteral("txtNsp"))->text(), QString());
   QCOMPARE(named<QComboBox>(window_.get(), QStringLiteral("ComboNexp"))->currentIndex(), -1);
+}
+
+// A fix mark and a link pattern of the project before the drawing must not fix or link a
+// parameter of the drawn model.
+void ModelToolWindowTest::acceptedDrawingLeavesNoOldMarksOrLinks() {
+  ProjectModel& project = window_->project();
+  project.neleText = "1";
+  project.nspText = "2";
+  setNumberOfExperiments(project, 2);
+  activateModel(project);
+  setObservable(project, 1, 0);
+  setObservable(project, 2, 0);
+  setExperimentType(project, 1, kTitrationFirst);
+  setExperimentType(project, 2, kTitrationFirst);
+  showModel(project);
+  buildMasterTable(window_->masterTable(), project);
+  MasterTable& table = window_->masterTable().table;
+  table.text(1, 4) = "F";
+  table.text(1, table.cols - 1) = "       1,2";
+
+  click("cmdspecies");
+  placeSpecies(form7_, 1, 3000, 4440);
+  click("cmdele1");
+  placeMark(form7_, 1, 1, 3000 - 1695.0 / 2 + 400, 4440 + 250);
+  typeInto(tool<QLineEdit>(QStringLiteral("txtexptN")), QStringLiteral("2"));
+  click("cmdclose");
+  QVERIFY(dialogs_.messages.isEmpty());
+
+  setObservable(project, 1, 0);
+  setObservable(project, 2, 0);
+  setExperimentType(project, 1, kTitrationFirst);
+  setExperimentType(project, 2, kTitrationFirst);
+  buildMasterTable(window_->masterTable(), project);
+  for (int r = 1; r < table.rows; ++r) {
+    QCOMPARE(QString::fromStdString(table.text(r, 2)), QString());
+    QCOMPARE(QString::fromStdString(table.text(r, 4)), QString());
+    QVERIFY(table.text(r, table.cols - 1).find(',') == std::string::npos);
+  }
+  QCOMPARE(QString::fromStdString(table.text(1, 1)), QStringLiteral("7.5000000E+00"));
+}
+
+// A mark dropped on a box's top edge lies under the caption, which stays whole and on top.
+void ModelToolWindowTest::captionsStayAboveTheMarks() {
+  click("cmdspecies");
+  placeSpecies(form7_, 1, 3000, 4440);
+  QTest::keyClick(tool<QLabel>(QStringLiteral("species_1")), Qt::Key_2);
+  click("cmdele2");
+  placeMark(form7_, 2, 1, 3000, 4440 + 100);
+  auto* caption = tool<QLabel>(QStringLiteral("lblspeciescaption_1"));
+  auto* mark = tool<QWidget>(QStringLiteral("ele2_1"));
+  QVERIFY(caption->isVisible());
+  QVERIFY(caption->geometry().intersects(mark->geometry()));
+  QCOMPARE(caption->text(), tool<QLabel>(QStringLiteral("species_1"))->text());
+  QVERIFY(caption->text().contains(QStringLiteral("Isomers:")));
+  // Later siblings are drawn above earlier ones: the caption comes after the mark.
+  const QObjectList& siblings = form7_->children();
+  QVERIFY(siblings.indexOf(caption) > siblings.indexOf(mark));
+  QVERIFY(QFontMetrics(caption->font()).horizontalAdvance(caption->text()) <= caption->width());
 }
 
 QTEST_MAIN(ModelToolWindowTest)

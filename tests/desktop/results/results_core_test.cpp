@@ -87,9 +87,11 @@ std::string today() {
 
 }  // namespace
 
-TEST(AnswerFileBase, CutBeforeTheFirstPoint) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/runs/lyso.ans", "/runs/lyso"}, {"C:\\my.runs\\a.ans", "C:\\my"}, {"  /w/run.ans  ", "/w/run"}};
+TEST(AnswerFileBase, CutBeforeTheFirstPointOfTheFileName) {
+  const std::pair<const char*, const char*> cases[] = {{"/runs/lyso.ans", "/runs/lyso"},
+                                                       {"C:\\my.runs\\a.ans", "C:\\my.runs\\a"},
+                                                       {"/home/first.last/a.b.ans", "/home/first.last/a"},
+                                                       {"  /w/run.ans  ", "/w/run"}};
   for (const auto& [path, base] : cases) EXPECT_EQ(answerFileBase(path), base) << path;
 }
 
@@ -390,6 +392,16 @@ TEST(FitPlot, AxesAndSpecialPoints) {
        0,
        false},
       {"one x only", kFolding, {{0, 1, 1.1}, {0, 2, 1.9}}, FitPlotDrawing::kFailed, 0, 0, 0, 0, true},
+      // 0 M is a denaturation's baseline: its fit segment is drawn like any other.
+      {"denaturation from zero",
+       kFolding,
+       {{0, 1, 1.1}, {1, 2, 1.9}, {2, 3, 2.9}},
+       FitPlotDrawing::kDrawn,
+       0,
+       2,
+       0,
+       2,
+       true},
   };
   for (const Case& c : cases) {
     FitPlotData data;
@@ -559,4 +571,40 @@ TEST(FitPlot, SimulationShowsOnlyTheDataFilesPoints) {
     return p.kind == PrimitiveKind::kText && p.y1 == 55.0 && p.text == "10.0";
   });
   EXPECT_NE(label, drawing.items.end());
+}
+
+// The kernel writes simulated data in free format; the graph reads the items, not columns.
+TEST(FitPlot, SimulationReadsTheKernelsFreeFormatLines) {
+  FitPlotData data;
+  ASSERT_TRUE(readSimulationPoints({" 0.5 8.992925 0.01", " 12.25,9.5", "3"}, 1, data));
+  ASSERT_EQ(data.points[0].size(), 3u);
+  EXPECT_EQ(data.points[0][0].x, 0.5);
+  EXPECT_EQ(data.points[0][0].y, 8.992925);
+  EXPECT_EQ(data.points[0][1].x, 12.25);
+  EXPECT_EQ(data.points[0][1].y, 9.5);
+  EXPECT_EQ(data.points[0][2].y, 0.0);
+}
+
+// Signals that vary in the third decimal: the y labels get the decimals that tell them apart.
+TEST(FitPlot, NeighbouringTickLabelsNeverReadTheSame) {
+  FitPlotData data;
+  ASSERT_TRUE(readFitPlotData(curveFile({{{280, 1.000, 1.001}, {300, 1.002, 1.002}, {330, 1.004, 1.003}}}), 1, data));
+  const FitPlotDrawing drawing = drawFitPlot(data, {1, {kTemperature}, {true}, false});
+  ASSERT_EQ(drawing.status, FitPlotDrawing::kDrawn);
+  std::vector<std::string> yLabels;
+  for (const PlotPrimitive& p : drawing.items)
+    if (p.kind == PrimitiveKind::kText && p.x1 == 75.0) yLabels.push_back(p.text);
+  ASSERT_EQ(yLabels.size(), 11u);
+  for (size_t i = 1; i < yLabels.size(); ++i) EXPECT_NE(yLabels[i], yLabels[i - 1]) << i;
+}
+
+TEST(Transfer, BlockHeadersGetTheProjectsElementNamesBack) {
+  const std::vector<std::string> kernelAnswer{" Total number of experiments = 1", " Data type:TIMEGS",
+                                              " Filename:/app/temp/a.dat",
+                                              " -------parameter type--------  ---logic #---  ---initial value---",
+                                              "      tm.ans deltaG                 01  01       5.5"};
+  std::vector<std::string> out;
+  ASSERT_TRUE(transferredAnswerLines(kernelAnswer, "bindm.ans", {"a.dat"}, out, {"P", "L", ""}));
+  EXPECT_EQ(out[3], " -------parameter type-  P  L   ---logic #---  ---initial value---");
+  EXPECT_EQ(out[2], " Filename:a.dat");
 }

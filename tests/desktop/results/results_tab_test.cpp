@@ -162,10 +162,10 @@ void ResultsTabTest::covarianceScanGoesThroughTheRunner() {
   tab_->openCovariance();
   CovarianceWindow* form8 = tab_->covarianceWindow();
   QVERIFY(form8);
-  // The first opening of the program's run clears the results of earlier runs as well.
+  // The first opening clears earlier scans only; the last Calculate's results stay readable.
   QCOMPARE(runner_.prepared.size(), size_t{1});
   QVERIFY(!runner_.prepared[0].simulation);
-  QCOMPARE(runner_.prepared[0].stale, (std::vector<std::string>{"t.con", "t.cov", "t.res", "t.tmp", "output.txt"}));
+  QCOMPARE(runner_.prepared[0].stale, (std::vector<std::string>{"t.con", "t.cov"}));
 
   auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
   emit setup->cellClicked(1, 1);

@@ -254,9 +254,10 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   runExample();
   copyResults();
   openCovariance();
-  // The first opening clears the previous run's files.
-  QVERIFY(!QFile::exists(app(QStringLiteral("t.res"))));
-  QVERIFY(!QFile::exists(app(QStringLiteral("output.txt"))));
+  // The first opening clears earlier scans, never the results "View and copy" still needs.
+  QVERIFY(!QFile::exists(app(QStringLiteral("t.con"))));
+  QVERIFY(QFile::exists(app(QStringLiteral("t.res"))));
+  QVERIFY(QFile::exists(app(QStringLiteral("output.txt"))));
 
   typeInto(widget<QLineEdit>("txtfitparm"), QStringLiteral("2"));
   auto* setup = widget<QTableWidget>("mshflexgrid3");
