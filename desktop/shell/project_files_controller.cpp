@@ -258,8 +258,9 @@ void ProjectFilesController::calculate() {
     return;
   }
   lblcalculate_->setText(project.simulation ? QStringLiteral("Simulation done.") : QStringLiteral("Analysis done."));
-  // Stopped as the operator's S does: the values reached were saved as results.
-  if (run.cancelled)
+  // Stopped as the operator's S does: the values reached were saved as results. A simulation
+  // has no fit to stop and always runs to its end.
+  if (run.cancelled && !project.simulation)
     lblcalculate_->setText(QStringLiteral("Analysis stopped by Cancel; the results reached so far were saved."));
   if (!outcome.done()) {
     criticalKernelError();
