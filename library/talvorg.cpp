@@ -8,16 +8,19 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <string>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/run/run_monitor.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "library/file_console.h"
@@ -75,6 +78,24 @@ void setStatus(int32_t code, std::string text) noexcept {
   }
 }
 
+// The caller's cancel request and progress routine, shared by every call.
+std::atomic<bool> cancelRequested{false};
+std::mutex progressMutex;
+TalvorgProgressCallback progressCallback = nullptr;
+void* progressUser = nullptr;
+
+class CallerMonitor : public RunMonitor {
+ public:
+  void progress(const RunProgress& progress) override {
+    const std::lock_guard<std::mutex> lock(progressMutex);
+    if (progressCallback == nullptr) return;
+    const TalvorgProgress report{progress.iteration, progress.chiSquare, progress.scanParameter, progress.scanPoint,
+                                 progress.scanPoints};
+    progressCallback(&report, progressUser);
+  }
+  bool stopRequested() override { return cancelRequested.load(); }
+};
+
 // Leaves the traces the desktop program reports at its next start (fort.102: the message on its
 // first line; fort.101: what the call was given), and the message in error.txt. Must not throw.
 void recordFailure(const std::string& what, const RunRequest& request) noexcept {
@@ -100,7 +121,7 @@ void recordFailure(const std::string& what, const RunRequest& request) noexcept 
   }
 }
 
-void runChecked(FileConsole& console, const RunRequest& request) {
+void runChecked(FileConsole& console, RunRequest& request) {
   if (request.mode != 0 && request.mode != 1) {
     console.errorLine(ListLine() << "Mode " << static_cast<int>(request.mode)
                                  << " is not known: 0 runs an analysis or simulation, 1 a confidence scan.");
@@ -115,7 +136,10 @@ void runChecked(FileConsole& console, const RunRequest& request) {
                                  << std::filesystem::current_path(error).string());
     return;
   }
+  CallerMonitor monitor;
+  request.monitor = &monitor;
   RunSequence(console, request);
+  request.monitor = nullptr;
 }
 
 // For the length of a call a file-size limit makes a write fail with a message, instead of
@@ -139,7 +163,7 @@ class FileSizeSignalIgnored {
   bool active_ = false;
 };
 
-void runOnce(const RunRequest& request) {
+void runOnce(RunRequest& request) {
   const FileSizeSignalIgnored fileSizeSignal;
   errno = 0;
   FileConsole console("output.txt", "error.txt");
@@ -172,6 +196,7 @@ int32_t talvorg_last_status(char* text, int32_t size) {
 
 void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
              double* ranges, double* levels) {
+  talvor::cancelRequested.store(false);
   talvor::RunRequest request;
   try {
     request = talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels);
@@ -183,4 +208,13 @@ void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32
   } catch (...) {
     talvor::recordFailure("unknown failure", request);
   }
+  talvor::cancelRequested.store(false);
 }
+
+void talvorg_set_progress(TalvorgProgressCallback callback, void* user) {
+  const std::lock_guard<std::mutex> lock(talvor::progressMutex);
+  talvor::progressCallback = callback;
+  talvor::progressUser = user;
+}
+
+void talvorg_cancel(void) { talvor::cancelRequested.store(true); }

@@ -28,7 +28,32 @@ enum {
 TALVORG_API void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
                          double* ranges, double* levels);
 
+// Where a running call has got to, reported through the progress callback on the thread that
+// runs the call.
+typedef struct TalvorgProgress {
+  int32_t iteration;       // fit iteration, from 1
+  double chi_square;       // global chi-square of the values that iteration starts from
+  int32_t scan_parameter;  // scanned parameter 1..count; 0 outside a confidence scan
+  int32_t scan_point;      // grid value scan_point of scan_points
+  int32_t scan_points;
+} TalvorgProgress;
+
+typedef void (*TalvorgProgressCallback)(const TalvorgProgress* progress, void* user);
+
+// Sets (or, with a null callback, removes) the routine told of progress by every later call.
+// The callback must return promptly and must not call talvorg.
+TALVORG_API void talvorg_set_progress(TalvorgProgressCallback callback, void* user);
+
+// Asks the call in progress, from any thread, to stop as the console operator's S does: the fit
+// ends with the values reached and its results are written; a confidence scan ends after the
+// current refit with its blocks closed. Every call starts without a request, so one made while
+// no call runs is dropped; a caller that may cancel before the call is under way asks again
+// from its progress callback.
+TALVORG_API void talvorg_cancel(void);
+
 typedef void (*TalvorgEntry)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
+typedef void (*TalvorgSetProgressEntry)(TalvorgProgressCallback, void*);
+typedef void (*TalvorgCancelEntry)(void);
 
 // Outcome of the last `talvorg` call in this process, for a caller that cannot rely on
 // error.txt (a folder that cannot be written holds neither output.txt nor error.txt).

@@ -26,6 +26,20 @@ bool KernelLibrary::load(const std::string& path, std::string& error) {
     handle_ = nullptr;
     return false;
   }
+  // A library from before progress and cancel still runs; it only cannot report or stop.
+  setProgress_ = reinterpret_cast<TalvorgSetProgressEntry>(dlsym(handle_, "talvorg_set_progress"));
+  cancel_.store(reinterpret_cast<TalvorgCancelEntry>(dlsym(handle_, "talvorg_cancel")));
+  return true;
+}
+
+void KernelLibrary::setProgress(TalvorgProgressCallback callback, void* user) {
+  if (setProgress_ != nullptr) setProgress_(callback, user);
+}
+
+bool KernelLibrary::cancel() {
+  const TalvorgCancelEntry cancel = cancel_.load();
+  if (cancel == nullptr) return false;
+  cancel();
   return true;
 }
 

@@ -4,6 +4,7 @@
 // caller's thread in the current directory, where the kernel reads and writes its files.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -44,11 +45,17 @@ class KernelLibrary {
 
   // Calls the entry with `call`; false when no library is loaded.
   bool run(KernelCall& call);
+  // The routine told of a call's progress (on the calling thread); null for none.
+  void setProgress(TalvorgProgressCallback callback, void* user);
+  // Asks the call in progress to stop (from any thread); false when the library cannot.
+  bool cancel();
 
  private:
   using Entry = TalvorgEntry;
   void* handle_ = nullptr;
   Entry entry_ = nullptr;
+  TalvorgSetProgressEntry setProgress_ = nullptr;
+  std::atomic<TalvorgCancelEntry> cancel_{nullptr};  // read from the thread that cancels
 };
 
 }  // namespace talvorgui

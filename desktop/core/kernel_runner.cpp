@@ -62,15 +62,32 @@ KernelRunOutcome LibraryKernelRunner::run(const KernelFolders& folders, KernelCa
     outcome.message = reason;
     return outcome;
   }
+  library_.setProgress(&LibraryKernelRunner::reportProgress, this);
   {
     const ScopedCurrentFolder current(folders.application);
     library_.run(call);
   }
+  library_.setProgress(nullptr, nullptr);
   if (!readKernelRunLog(folders.application, outcome)) {
     outcome.status = KernelRunStatus::kLogMissing;
     outcome.message = "No error.txt in " + folders.application.string();
   }
   return outcome;
+}
+
+void LibraryKernelRunner::setProgressHandler(ProgressHandler handler) {
+  const std::lock_guard<std::mutex> lock(handlerMutex_);
+  handler_ = std::move(handler);
+}
+
+bool LibraryKernelRunner::cancel() { return library_.cancel(); }
+
+void LibraryKernelRunner::reportProgress(const TalvorgProgress* progress, void* runner) {
+  auto* self = static_cast<LibraryKernelRunner*>(runner);
+  const std::lock_guard<std::mutex> lock(self->handlerMutex_);
+  if (!self->handler_ || progress == nullptr) return;
+  self->handler_({progress->iteration, progress->chi_square, progress->scan_parameter, progress->scan_point,
+                  progress->scan_points});
 }
 
 }  // namespace talvorgui

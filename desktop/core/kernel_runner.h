@@ -5,6 +5,8 @@
 // tests hand them a fake one.
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,25 @@ struct KernelRunOutcome {
   bool done() const { return status == KernelRunStatus::kDone; }
 };
 
+// Where a running call has got to (the library's progress report).
+struct KernelProgress {
+  int iteration = 0;
+  double chiSquare = 0.0;
+  int scanParameter = 0;  // 0 outside a confidence scan
+  int scanPoint = 0;
+  int scanPoints = 0;
+};
+
 class KernelRunner {
  public:
+  using ProgressHandler = std::function<void(const KernelProgress&)>;
   virtual ~KernelRunner() = default;
+
+  // Told of progress on the thread that runs, while `run` runs; empty for none.
+  virtual void setProgressHandler(ProgressHandler handler) { (void)handler; }
+  // Asks a run in progress on another thread to stop as the operator's S does; false when the
+  // runner cannot stop a run.
+  virtual bool cancel() { return false; }
 
   // Copies sim.tbl (simulation) or nosim.tbl over global.tbl in the kernel folder, then deletes
   // `stale` from the application folder. False (and nothing deleted) when the table cannot be
@@ -59,9 +77,15 @@ class LibraryKernelRunner : public KernelRunner {
  public:
   bool prepare(const KernelFolders& folders, bool simulation, const std::vector<std::string>& stale) override;
   KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override;
+  void setProgressHandler(ProgressHandler handler) override;
+  bool cancel() override;
 
  private:
+  static void reportProgress(const TalvorgProgress* progress, void* runner);
+
   KernelLibrary library_;
+  std::mutex handlerMutex_;
+  ProgressHandler handler_;
 };
 
 // Reads error.txt and output.txt of `folder` into `outcome`; false when error.txt is missing.

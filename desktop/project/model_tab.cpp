@@ -128,14 +128,16 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
   auto* speciesBox = new QGroupBox(QStringLiteral("Stoichiometry of the species"));
   speciesBox->setLayout(grid);
 
-  auto* upper = new QHBoxLayout;
-  upper->addLayout(top);
-  upper->addSpacing(20);
-  upper->addLayout(buttons);
-  upper->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(upper);
-  layout->addWidget(speciesBox);
+  // The counts and commands beside the species rather than above them: fifteen species rows
+  // then fit a 1080-pixel screen at a scale factor of 1.5.
+  auto* left = new QVBoxLayout;
+  left->addLayout(top);
+  left->addSpacing(12);
+  left->addLayout(buttons);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left);
+  layout->addSpacing(12);
+  layout->addWidget(speciesBox, 0, Qt::AlignTop);
   layout->addStretch();
 
   connect(txtNele_, &QLineEdit::textChanged, this,

@@ -21,8 +21,10 @@
 #include "core/format_pattern.h"
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
+#include "project/run_progress.h"
 #include "project/session.h"
 #include "results/fit_summary_reader.h"
+#include "results/graph_export_bar.h"
 #include "results/plot_view.h"
 
 namespace talvorgui {
@@ -127,6 +129,8 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   plotAndLimits->addWidget(picgraph1_, 1);
   plotAndLimits->addWidget(lblLimits_);
   auto* middle = new QHBoxLayout;
+  plotAndLimits->addWidget(new GraphExportBar(
+      picgraph1_, [this] { return figure(); }, dialogs_));
   middle->addLayout(plotAndLimits, 1);
   middle->addLayout(levels);
   auto* layout = new QVBoxLayout(this);
@@ -358,10 +362,15 @@ void CovarianceWindow::analyze() {
   KernelCall call = scanCall(logic, ranges);
   call.levels.fill(0.0);
   // A library that cannot be loaded ends the analysis without a message.
-  if (runner_.run(kernelFolders(), call).status == KernelRunStatus::kNotLoaded) return;
+  const ProgressRun run =
+      runWithProgress(this, runner_, kernelFolders(), call, QStringLiteral("Entering TALVOR... Performing analysis"));
+  if (run.outcome.status == KernelRunStatus::kNotLoaded) return;
   QCoreApplication::processEvents();
   takeLevels(call, project.nexp, scan_);
-  txtcalculating_->setText(QStringLiteral("Analysis is complete."));
+  // A cancelled scan ends after its current refit, its blocks closed: what was reached is shown.
+  txtcalculating_->setText(run.cancelled
+                               ? QStringLiteral("Scan stopped by Cancel; the points reached so far are shown.")
+                               : QStringLiteral("Analysis is complete."));
   comboNfitplot_->setCurrentIndex(1);
   showScanned(2);
   comboNfitplot_->setCurrentIndex(0);
@@ -411,6 +420,11 @@ void CovarianceWindow::showScanned(int k) {
     covariance_->setRowHidden(r, table.hiddenRows[r]);
   }
   for (int c = 1; c < table.cols; ++c) covariance_->setColumnWidth(c, kScanColumnPixels);
+}
+
+GraphFigure CovarianceWindow::figure() const {
+  const int k = std::max(comboNfitplot_->currentIndex() + 1, 1);
+  return confidenceFigure(picgraph1_->items(), session_.scanSetup().chosen[k].caption);
 }
 
 void CovarianceWindow::closeWindow() {

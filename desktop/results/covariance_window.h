@@ -4,6 +4,7 @@
 
 #include "core/kernel_runner.h"
 #include "results/confidence_scan.h"
+#include "results/graph_figure.h"
 
 class QComboBox;
 class QLabel;
@@ -36,6 +37,8 @@ class CovarianceWindow : public QWidget {
   // cmdexit: keeps the set-up and hides the window.
   void closeWindow();
   const PlotView* picture() const { return picgraph1_; }
+  // The chi-square plot as it is exported, titled after the scanned parameter shown.
+  GraphFigure figure() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,6 +14,7 @@
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
+#include "results/graph_export_bar.h"
 #include "results/plot_view.h"
 #include "results/result_files.h"
 
@@ -72,6 +73,8 @@ FitGraphWindow::FitGraphWindow(const ProjectModel& project, std::function<QStrin
   legend->addWidget(tabs);
   legend->addWidget(lblwarning_);
   legend->addStretch();
+  legend->addWidget(new GraphExportBar(
+      picGraph_, [this] { return figure(); }, dialogs_));
   legend->addWidget(cmdclose);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(picGraph_, 1);
@@ -98,6 +101,13 @@ void FitGraphWindow::open() {
     lblwarning_->setText(QStringLiteral("Expt 16 has same color as #1!"));
     lblwarning_->show();
   }
+}
+
+GraphFigure FitGraphWindow::figure() const {
+  std::vector<int> shown;
+  for (int e = 1; e <= project_.nexp; ++e)
+    if (chGraphE_[e - 1]->checkState() == Qt::Checked) shown.push_back(e);
+  return fitGraphFigure(project_, picGraph_->items(), shown);
 }
 
 bool FitGraphWindow::readPoints(FitPlotData& data) {

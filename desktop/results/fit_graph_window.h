@@ -6,6 +6,7 @@
 
 #include "project/project_model.h"
 #include "results/fit_plot.h"
+#include "results/graph_figure.h"
 
 class QCheckBox;
 class QFrame;
@@ -30,6 +31,8 @@ class FitGraphWindow : public QWidget {
   // cmdDraw: reads the files and draws the selected experiments.
   void draw();
   const PlotView* picture() const { return picGraph_; }
+  // The picture as it is exported: the same drawing with axis titles and a legend.
+  GraphFigure figure() const;
 
  private:
   bool readPoints(FitPlotData& data);

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "results/plot_painter.h"
+
 namespace talvorgui {
 
 PlotView::PlotView(QWidget* parent) : QWidget(parent) {
@@ -18,34 +20,9 @@ void PlotView::setItems(std::vector<PlotPrimitive> items) {
 
 void PlotView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const double sx = width() / 1000.0;
-  const double sy = height() / 1000.0;
-  const auto at = [&](double x, double y) { return QPointF(x * sx, height() - y * sy); };
   QFont font = painter.font();
   font.setPointSizeF(6.5);
-  painter.setFont(font);
-  for (const PlotPrimitive& item : items_) {
-    const QColor colour(item.colour.red, item.colour.green, item.colour.blue);
-    switch (item.kind) {
-      case PrimitiveKind::kLine:
-        painter.setPen(QPen(colour, item.width, item.dashed ? Qt::DashLine : Qt::SolidLine));
-        painter.drawLine(at(item.x1, item.y1), at(item.x2, item.y2));
-        break;
-      case PrimitiveKind::kDot:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(at(item.x1, item.y1), item.width * 0.9, item.width * 0.9);
-        break;
-      case PrimitiveKind::kText: {
-        painter.setPen(colour);
-        const QPointF topLeft = at(item.x1, item.y1);
-        painter.drawText(QPointF(topLeft.x(), topLeft.y() + painter.fontMetrics().ascent()),
-                         QString::fromStdString(item.text));
-        break;
-      }
-    }
-  }
+  paintPrimitives(painter, QRectF(rect()), items_, font);
 }
 
 }  // namespace talvorgui

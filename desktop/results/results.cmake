@@ -4,6 +4,7 @@ target_sources(talvorgui_core PRIVATE
   results/confidence_scan.cpp
   results/fit_plot.cpp
   results/fit_summary_reader.cpp
+  results/graph_figure.cpp
   results/result_files.cpp
   results/result_transfer.cpp
   results/results_summary.cpp)
@@ -11,6 +12,14 @@ target_sources(talvorgui_core PRIVATE
 target_sources(talvorgui_widgets PRIVATE
   results/covariance_window.cpp
   results/fit_graph_window.cpp
+  results/graph_export.cpp
+  results/graph_export_bar.cpp
+  results/plot_painter.cpp
   results/plot_view.cpp
   results/results_tab.cpp
   results/uncertainty_panel.cpp)
+
+# Graphs are exported as SVG through Qt SVG (Debian's qt6-svg-dev) and as PDF and PNG through
+# Qt GUI.
+find_package(Qt6 REQUIRED COMPONENTS Svg)
+target_link_libraries(talvorgui_widgets PUBLIC Qt6::Svg)

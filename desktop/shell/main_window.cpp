@@ -21,7 +21,9 @@
 #include "project/master_table_window.h"
 #include "project/model_tab.h"
 #include "results/results_tab.h"
+#include "shell/grid_keys.h"
 #include "shell/project_files_controller.h"
+#include "shell/shortcuts.h"
 #include "shell/system_opener.h"
 #include "shell/user_dialogs.h"
 
@@ -96,6 +98,8 @@ void MainWindow::build() {
     refreshProject();
   });
   createMenus();
+  installShortcuts(*this, opener_, applicationFolder());
+  new GridKeys(this);
   // The file side: save, load, recent files and Calculate.
   files_ = new ProjectFilesController(*this, dialogs_, opener_);
 

@@ -25,6 +25,7 @@
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/project_files.h"
+#include "project/run_progress.h"
 #include "project/simulation_panel.h"
 #include "results/results_tab.h"
 #include "shell/main_window.h"
@@ -246,7 +247,10 @@ void ProjectFilesController::calculate() {
   lblcalculate_->setText(project.simulation ? QStringLiteral("Performing simulation")
                                             : QStringLiteral("Performing analysis"));
   QCoreApplication::processEvents();
-  const KernelRunOutcome outcome = runner.run(folders, call);
+  const ProgressRun run = runWithProgress(
+      &window_, runner, folders, call,
+      project.simulation ? QStringLiteral("Performing simulation") : QStringLiteral("Performing analysis"));
+  const KernelRunOutcome& outcome = run.outcome;
   if (outcome.status == KernelRunStatus::kNotLoaded) {
     // The loader's own reason stays on screen beside the program's message.
     txterrors_->setPlainText(QString::fromStdString(outcome.message));
@@ -254,6 +258,10 @@ void ProjectFilesController::calculate() {
     return;
   }
   lblcalculate_->setText(project.simulation ? QStringLiteral("Simulation done.") : QStringLiteral("Analysis done."));
+  // Stopped as the operator's S does: the values reached were saved as results. A simulation
+  // has no fit to stop and always runs to its end.
+  if (run.cancelled && !project.simulation)
+    lblcalculate_->setText(QStringLiteral("Analysis stopped by Cancel; the results reached so far were saved."));
   if (!outcome.done()) {
     criticalKernelError();
     return;

@@ -181,7 +181,7 @@ void startScan(KernelState& state, FitState& fit, ConfidenceScan& scan, Console&
   fit.heldLogic = first.logic;
 }
 
-ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console) {
+ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console, bool stop) {
   startRefit(fit);
   writeScanPoint(state, fit, scan, scan.current);
   const ConfidenceInterval& interval = scan.interval[scan.current];
@@ -192,7 +192,7 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
 
   const float next = p[held] + interval.step;
   console.line(ListLine() << "Current value = " << next << "  Target = " << interval.upper << scan.current);
-  if (next < interval.upper) {
+  if (!stop && next < interval.upper) {
     p[held] = next;
     return ScanStep::kRefit;
   }
@@ -200,7 +200,7 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
   closeScanInterval(state, scan, scan.current);
   p[held] = scan.best[held];
   ++scan.current;
-  if (scan.current <= scan.count) {
+  if (!stop && scan.current <= scan.count) {
     const ConfidenceInterval& following = scan.interval[scan.current];
     p[following.logic] = following.lower;
     fit.heldLogic = following.logic;
@@ -208,7 +208,15 @@ ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, C
   }
 
   fit.heldLogic = 0;
-  finishScan(scan, console);
+  if (stop) {
+    console.line(ListLine() << "Confidence interval analysis stopped on request.");
+    console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
+    scan.confidence.close();
+    console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));
+    scan.covariance.close();
+  } else {
+    finishScan(scan, console);
+  }
   return ScanStep::kComplete;
 }
 

@@ -67,7 +67,9 @@ enum class ScanStep { kRefit, kComplete };
 // interval is complete, to the first value of the next one (fit.heldLogic follows). After the
 // last interval prints the closing lines, closes the files, clears fit.heldLogic and returns
 // kComplete: the run then ends.
-ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console);
+// `stop`: the caller wants no further grid values; the current parameter's blocks are closed as
+// at the end of its range and the scan completes.
+ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console, bool stop = false);
 
 // The pieces of the record step, for a caller that refits the grid values in any order and
 // records them in grid order: the point of interval `current` (P(L) and fit.chiSquare of the

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kernel/fit/confidence_scan.h"
+#include "kernel/run/run_monitor.h"
 
 namespace talvor {
 
@@ -24,6 +25,9 @@ struct RunRequest {
   // Output of a confidence scan: kLevelRows x 2, column-major, element (e, c) at
   // (e - 1) + kLevelRows * (c - 1); column 1 for confidence 0.67, column 2 for 0.9772. May be null.
   double* levels = nullptr;
+  // The library's caller, told of progress and asked between experiments whether to stop. May be
+  // null.
+  RunMonitor* monitor = nullptr;
 };
 
 }  // namespace talvor

@@ -14,10 +14,10 @@
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
 #include "kernel/run/kernel_settings.h"
-#include "kernel/run/keyboard_interrupt.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
+#include "kernel/run/run_interrupt.h"
 #include "kernel/run/simulation.h"
 
 namespace talvor {
@@ -188,10 +188,11 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   RunTimes times;
   times.begin = now();
 
-  KeyboardInterrupt keyboard(console);
+  // The operator's keys and, behind the library, the caller's stop request and progress report.
+  RunInterrupt interrupt(console, request.monitor, state, fit);
   if (settings.performSimulation) {
     SimulationNoise noise;
-    Simulate(state, noise, console, request, &keyboard);
+    Simulate(state, noise, console, request, &interrupt);
     return FileEnd::kStop;
   }
 
@@ -199,7 +200,7 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
-  const FitOutcome outcome = Fit(state, fit, evaluator, console, &keyboard);
+  const FitOutcome outcome = Fit(state, fit, evaluator, console, &interrupt);
   evaluator.reportUnconverged(console);
   if (!outcome.usable()) return FileEnd::kStop;
   times.end = now();
@@ -208,13 +209,15 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   // Fit summary beside the result files; its covariance needs the model, like the fit.
   if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
   writeFitSummary(state, *summary, console);
-  if (askConfidence(state, console, request)) {
+  // Stopped in the fit before a scan: the results are saved and the scan does not start.
+  if (!interrupt.stopped() && askConfidence(state, console, request)) {
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
     if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return FileEnd::kStop;
     if (request.levels != nullptr) fillLevels(*scan, state.experimentCount, request.levels);
     // The refits at the grid values are independent: one per core at a time.
-    const ScanRunEnd end = runConfidenceScan(state, fit, *scan, *profiles, console, &keyboard, scanWorkers());
+    interrupt.followScan(scan.get());
+    const ScanRunEnd end = runConfidenceScan(state, fit, *scan, *profiles, console, &interrupt, scanWorkers());
     if (end == ScanRunEnd::kComplete || end == ScanRunEnd::kStopped)
       reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
     return FileEnd::kStop;

@@ -22,6 +22,13 @@ talvor_desktop_qt_test(desktop_results_tab_test results/results_tab_test.cpp)
 target_compile_definitions(desktop_results_tab_test PRIVATE
   TALVOR_RESULT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/results/fixtures")
 
+# Export of the graphs as PNG, SVG and PDF; the PDF is read back with poppler-utils.
+talvor_desktop_qt_test(desktop_graph_export_test results/graph_export_test.cpp)
+target_compile_definitions(desktop_graph_export_test PRIVATE
+  TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
+  TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+add_dependencies(desktop_graph_export_test talvorg)
+
 # Screenshots of the standard errors and constants on the results tab and of the confidence
 # limits in the covariance window, from the fixtures; docs/screenshots holds the committed copies.
 add_executable(desktop_uncertainty_screenshots results/uncertainty_screenshots.cpp)
@@ -33,3 +40,11 @@ add_test(NAME desktop_uncertainty_screenshots
          COMMAND desktop_uncertainty_screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
 set_tests_properties(desktop_uncertainty_screenshots PROPERTIES LABELS desktop
                                                                 ENVIRONMENT "${desktop_test_environment}")
+
+# Calculate and the confidence scan on a worker thread with progress and Cancel, on the
+# benchmark-sized project and the real kernel library.
+talvor_desktop_qt_test(desktop_run_progress_test results/run_progress_test.cpp)
+target_compile_definitions(desktop_run_progress_test PRIVATE
+  TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>")
+target_include_directories(desktop_run_progress_test PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+add_dependencies(desktop_run_progress_test talvorg)

@@ -222,6 +222,34 @@ TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
   }
 }
 
+TEST(ConfidenceScan, StopClosesTheCurrentBlocksAndStartsNoFurtherGridValue) {
+  TempDir dir;
+  KernelState state = sixParameters();
+  const ParameterVector best = state.parameters.value;
+  FitState fit;
+  fit.chiSquare = 2.0f;
+  fit.degreesOfFreedom = 10;
+  ConfidenceScan scan;
+  RecordingConsole console;
+  // Two intervals; the caller stops during the second refit of the first.
+  console.input = {"2", "1 0", "t", "1 2 0.25", "4 3", "t", "0.5 0.6 1"};
+  ASSERT_TRUE(RIGINTInput(state, fit, scan, "t.con", "t.cov", console, RunRequest{}));
+  EXPECT_EQ(RIGINTRecord(state, fit, scan, console), ScanStep::kRefit);
+  EXPECT_EQ(RIGINTRecord(state, fit, scan, console, true), ScanStep::kComplete);
+  EXPECT_EQ(fit.heldLogic, 0);
+  EXPECT_EQ(state.parameters.value, best);
+  EXPECT_TRUE(console.saw("Confidence interval analysis stopped on request."));
+  EXPECT_FALSE(console.saw("Confidence interval analysis complete."));
+
+  // Two points and the closing dashes; in t.cov the names, two vectors and the closing line.
+  const auto con = linesOf(dir.read("t.con"));
+  ASSERT_EQ(con.size(), 3u);
+  EXPECT_EQ(con[2], std::string(47, '-'));
+  const auto cov = linesOf(dir.read("t.cov"));
+  ASSERT_EQ(cov.size(), 6u + 1u + 2u * 2u + 1u);
+  EXPECT_EQ(cov.back(), " Confidence interval on parameter = " + state.parameters.descriptor[1]);
+}
+
 struct DialogueCase {
   const char* name;
   std::deque<std::string> input;

@@ -1,0 +1,37 @@
+#pragma once
+// The fit's iteration callback during a run: the console operator's keys, and, for a library
+// caller, its stop request and a progress report at every poll where something moved.
+
+#include "kernel/fit/confidence_scan.h"
+#include "kernel/fit/fit_engine.h"
+#include "kernel/run/keyboard_interrupt.h"
+#include "kernel/run/run_monitor.h"
+
+namespace talvor {
+
+class Console;
+
+class RunInterrupt : public IterationCallback {
+ public:
+  RunInterrupt(Console& console, RunMonitor* monitor, const KernelState& state, const FitState& fit)
+      : keyboard_(console), monitor_(monitor), state_(state), fit_(fit) {}
+
+  // From here on the progress names the scan's parameter and grid value.
+  void followScan(const ConfidenceScan* scan) { scan_ = scan; }
+  FitCommand poll() override;
+  // The caller asked to stop (as S): no further fit or grid value should start.
+  bool stopped() const { return stopped_; }
+
+ private:
+  RunProgress current() const;
+
+  KeyboardInterrupt keyboard_;
+  RunMonitor* monitor_;
+  const KernelState& state_;
+  const FitState& fit_;
+  const ConfidenceScan* scan_ = nullptr;
+  RunProgress reported_;
+  bool stopped_ = false;
+};
+
+}  // namespace talvor

@@ -1,0 +1,227 @@
+// The kernel's headers come before Qt's, whose `slots` keyword would clash with theirs.
+// clang-format off
+#include "benchmarks/benchmark_project.h"
+// clang-format on
+
+#include "project/run_progress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/kernel_runner.h"
+#include "core/text_file.h"
+#include "results/confidence_scan.h"
+
+using namespace talvorgui;
+
+namespace {
+
+// The grid point a progress line names, 0 when it names none. The refits run on several cores,
+// so the line may skip a point: a test waits for a point or any later one.
+int pointOf(const QString& text) {
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("point (\\d+) of")).match(text);
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The real library runner, with a record of every progress report and of the last report
+// before Cancel reached the library.
+class WatchedRunner : public KernelRunner {
+ public:
+  bool prepare(const KernelFolders& folders, bool simulation, const std::vector<std::string>& stale) override {
+    return runner_.prepare(folders, simulation, stale);
+  }
+  KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override { return runner_.run(folders, call); }
+  void setProgressHandler(ProgressHandler handler) override {
+    if (!handler) {
+      runner_.setProgressHandler({});
+      return;
+    }
+    runner_.setProgressHandler([this, handler](const KernelProgress& p) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        reports.push_back(p);
+      }
+      handler(p);
+    });
+  }
+  bool cancel() override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      reportsAtCancel = reports.size();
+    }
+    return runner_.cancel();
+  }
+
+  std::vector<KernelProgress> reports;
+  size_t reportsAtCancel = 0;
+
+ private:
+  LibraryKernelRunner runner_;
+  std::mutex mutex_;
+};
+
+QLabel* progressLabel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* label = w->findChild<QLabel*>(QStringLiteral("lblRunProgress")); label && w->isVisible()) return label;
+  return nullptr;
+}
+
+QPushButton* cancelButton() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* button = w->findChild<QPushButton*>(QStringLiteral("cmdCancelRun")); button && w->isVisible())
+      return button;
+  return nullptr;
+}
+
+}  // namespace
+
+// The kernel library on a worker thread, on the benchmark-sized project (sixteen titrations of
+// fifty points): the program's event loop keeps running, the progress line moves, and Cancel
+// stops the run within one evaluation pass leaving whole result files.
+class RunProgressTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cancelledScanLeavesWholeBlocks();
+  void cancelledAnalysisSavesItsResults();
+  void endOfProgramCancelsAndWaits();
+
+ private:
+  // Runs `call`, pressing Cancel once `ready` holds for the progress line; returns the label
+  // texts seen and the event-loop ticks counted while the run went on.
+  ProgressRun runAndCancel(
+      KernelCall& call, const std::function<bool(const QString&)>& ready, QStringList& seen, int& ticks,
+      const std::function<void()>& act = [] { cancelButton()->click(); });
+  // t.con and t.cov hold one whole block of the same points each: the point under way when
+  // Cancel was pressed and the refits already running beside it on the other cores, no more.
+  void checkWholeBlocks(int pointAtCancel);
+  QString app(const QString& name) const { return folder_->filePath(name); }
+  std::vector<std::string> lines(const QString& name) const {
+    std::vector<std::string> text;
+    readTextLines(app(name).toStdString(), text);
+    return text;
+  }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<WatchedRunner> runner_;
+};
+
+void RunProgressTest::init() {
+  folder_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(QFile::copy(QStringLiteral(TALVORG_PATH), app(QStringLiteral("libtalvorg.so"))));
+  talvor::bench::writeBenchmarkProject(folder_->path().toStdString());
+  runner_ = std::make_unique<WatchedRunner>();
+}
+
+ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<bool(const QString&)>& ready,
+                                          QStringList& seen, int& ticks, const std::function<void()>& act) {
+  const KernelFolders folders{app(QString()).toStdString(), app(QString()).toStdString(),
+                              app(QStringLiteral("libtalvorg.so")).toStdString()};
+  QTimer timer;
+  bool pressed = false;
+  connect(&timer, &QTimer::timeout, this, [&] {
+    ++ticks;
+    QLabel* label = progressLabel();
+    if (!label) return;
+    if (seen.isEmpty() || seen.back() != label->text()) seen << label->text();
+    if (!pressed && ready(label->text())) {
+      pressed = true;
+      act();
+    }
+  });
+  timer.start(5);
+  return runWithProgress(nullptr, *runner_, folders, call, QStringLiteral("Scan"));
+}
+
+void RunProgressTest::cancelledScanLeavesWholeBlocks() {
+  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.02}});
+  QStringList seen;
+  int ticks = 0;
+  const ProgressRun run = runAndCancel(
+      call, [](const QString& text) { return pointOf(text) >= 3; }, seen, ticks);
+  QVERIFY(run.outcome.done());
+  QVERIFY(run.cancelled);
+  qInfo() << ticks << "ticks," << seen.size() << "progress lines, last:" << seen.back();
+  QVERIFY(ticks > 10);
+  QVERIFY(seen.size() >= 4);
+  QVERIFY(seen.filter(QStringLiteral("Scan parameter 1: point 1 of 20")).size() >= 1);
+
+  // Within one pass: after Cancel no new grid value starts and at most the iteration under way
+  // is reported again.
+  QVERIFY(runner_->reportsAtCancel > 0);
+  const KernelProgress atCancel = runner_->reports[runner_->reportsAtCancel - 1];
+  for (size_t i = runner_->reportsAtCancel; i < runner_->reports.size(); ++i) {
+    QCOMPARE(runner_->reports[i].scanPoint, atCancel.scanPoint);
+    QVERIFY(runner_->reports[i].iteration <= atCancel.iteration + 1);
+  }
+
+  checkWholeBlocks(atCancel.scanPoint);
+  QVERIFY(run.outcome.output.find("Confidence interval analysis stopped on request.") != std::string::npos);
+  QCOMPARE(run.outcome.errors, std::string());
+}
+
+void RunProgressTest::checkWholeBlocks(int pointAtCancel) {
+  // t.con: one block of points 1..k closed by its dashes; t.cov: the names, then that block up
+  // to its "Confidence " line; the window's readers take exactly those points.
+  const std::vector<std::string> con = lines(QStringLiteral("t.con"));
+  QVERIFY(!con.empty());
+  QVERIFY(con.back().find("---") != std::string::npos);
+  int dashes = 0;
+  for (const std::string& line : con) dashes += line.find("---") != std::string::npos;
+  QCOMPARE(dashes, 1);
+  ScanResult result;
+  readConfidenceLines(con, 1, result);
+  const int points = static_cast<int>(result.points[1].size());
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  QVERIFY2(points >= pointAtCancel - 1 && points <= pointAtCancel + cores,
+           qPrintable(QStringLiteral("%1 points recorded, Cancel at point %2").arg(points).arg(pointAtCancel)));
+  const std::vector<std::string> cov = lines(QStringLiteral("t.cov"));
+  QVERIFY(cov.back().find("Confidence interval on parameter") != std::string::npos);
+  readCovarianceLines(cov, 1, result);
+  QCOMPARE(static_cast<int>(result.columns[1].size()), points);
+}
+
+void RunProgressTest::endOfProgramCancelsAndWaits() {
+  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.02}});
+  QStringList seen;
+  int ticks = 0;
+  // Every event loop is told to end, as when the program is asked to quit.
+  const ProgressRun run = runAndCancel(
+      call, [](const QString& text) { return pointOf(text) >= 2; }, seen, ticks,
+      [] { QCoreApplication::exit(0); });
+  QVERIFY(run.cancelled);
+  QVERIFY(run.outcome.done());
+  QVERIFY(run.outcome.output.find("Confidence interval analysis stopped on request.") != std::string::npos);
+  checkWholeBlocks(runner_->reports[runner_->reportsAtCancel - 1].scanPoint);
+}
+
+void RunProgressTest::cancelledAnalysisSavesItsResults() {
+  KernelCall call = ordinaryRunCall(0, 0.0);
+  QStringList seen;
+  int ticks = 0;
+  const ProgressRun run = runAndCancel(
+      call, [](const QString& text) { return text.startsWith(QStringLiteral("Iteration 2,")); }, seen, ticks);
+  QVERIFY(run.cancelled);
+  QVERIFY(run.outcome.done());
+  QCOMPARE(run.outcome.errors, std::string());
+  // Stopped as S does: the fit's values were written as results.
+  QVERIFY(QFile::exists(app(QStringLiteral("t.res"))));
+  QVERIFY(QFile::exists(app(QStringLiteral("t.tmp"))));
+  for (size_t i = runner_->reportsAtCancel; i < runner_->reports.size(); ++i)
+    QVERIFY(runner_->reports[i].iteration <= runner_->reports[runner_->reportsAtCancel - 1].iteration + 1);
+}
+
+QTEST_MAIN(RunProgressTest)
+#include "run_progress_test.moc"
