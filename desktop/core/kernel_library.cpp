@@ -29,6 +29,7 @@ bool KernelLibrary::load(const std::string& path, std::string& error) {
   // A library from before progress and cancel still runs; it only cannot report or stop.
   setProgress_ = reinterpret_cast<TalvorgSetProgressEntry>(dlsym(handle_, "talvorg_set_progress"));
   cancel_.store(reinterpret_cast<TalvorgCancelEntry>(dlsym(handle_, "talvorg_cancel")));
+  status_ = reinterpret_cast<TalvorgStatusEntry>(dlsym(handle_, "talvorg_last_status"));
   return true;
 }
 
@@ -47,6 +48,14 @@ bool KernelLibrary::run(KernelCall& call) {
   if (entry_ == nullptr) return false;
   entry_(&call.seed, &call.noiseLevel, &call.scanCount, call.scanLogic.data(), call.scanLogicAgain.data(), &call.mode,
          call.ranges.data(), call.levels.data());
+  return true;
+}
+
+bool KernelLibrary::lastStatus(int32_t& status, std::string& text) const {
+  if (status_ == nullptr) return false;
+  std::array<char, 4096> buffer{};
+  status = status_(buffer.data(), static_cast<int32_t>(buffer.size()));
+  text = buffer.data();
   return true;
 }
 

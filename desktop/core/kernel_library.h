@@ -49,12 +49,16 @@ class KernelLibrary {
   void setProgress(TalvorgProgressCallback callback, void* user);
   // Asks the call in progress to stop (from any thread); false when the library cannot.
   bool cancel();
+  // The last call's status and error text as the library keeps them, for a call that could not
+  // leave its files; false when the library has no such routine.
+  bool lastStatus(int32_t& status, std::string& text) const;
 
  private:
   using Entry = TalvorgEntry;
   void* handle_ = nullptr;
   Entry entry_ = nullptr;
   TalvorgSetProgressEntry setProgress_ = nullptr;
+  TalvorgStatusEntry status_ = nullptr;
   std::atomic<TalvorgCancelEntry> cancel_{nullptr};  // read from the thread that cancels
 };
 

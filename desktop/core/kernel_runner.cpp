@@ -38,6 +38,9 @@ KernelCall ordinaryRunCall(int seed, double noisePercent) {
 }
 
 bool readKernelRunLog(const fs::path& folder, KernelRunOutcome& outcome) {
+  // A folder of that name opens as a stream too, and reads as empty: a clean run it is not.
+  std::error_code error;
+  if (!fs::is_regular_file(folder / "error.txt", error)) return false;
   if (!readWhole(folder / "error.txt", outcome.errors)) return false;
   outcome.output.clear();
   readWhole(folder / "output.txt", outcome.output);
@@ -71,6 +74,10 @@ KernelRunOutcome LibraryKernelRunner::run(const KernelFolders& folders, KernelCa
   if (!readKernelRunLog(folders.application, outcome)) {
     outcome.status = KernelRunStatus::kLogMissing;
     outcome.message = "No error.txt in " + folders.application.string();
+    // A folder that took no files: the library still knows what went wrong.
+    int32_t status = TALVORG_STATUS_NO_CALL;
+    std::string text;
+    if (library_.lastStatus(status, text) && status != TALVORG_STATUS_OK && !text.empty()) outcome.message = text;
   }
   return outcome;
 }

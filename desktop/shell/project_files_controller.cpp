@@ -263,6 +263,8 @@ void ProjectFilesController::calculate() {
   if (run.cancelled && !project.simulation)
     lblcalculate_->setText(QStringLiteral("Analysis stopped by Cancel; the results reached so far were saved."));
   if (!outcome.done()) {
+    // The library's own account of a call that left no log stays on screen.
+    txterrors_->setPlainText(QString::fromStdString(outcome.message));
     criticalKernelError();
     return;
   }

@@ -72,3 +72,18 @@ TEST(KernelRunner, KeepsTheLoadersOwnReason) {
   EXPECT_NE(outcome.message.find(missing.string()), std::string::npos) << outcome.message;
   EXPECT_FALSE(fs::exists(folder.path() / "error.txt"));
 }
+
+TEST(KernelRunner, AFolderThatTakesNoLogStillSaysWhy) {
+  KernelFolder folder;
+  folder.addExample("two-titrations");
+  // Folders where the library's two text files should go: it can create neither.
+  fs::create_directory(folder.path() / "output.txt");
+  fs::create_directory(folder.path() / "error.txt");
+  LibraryKernelRunner runner;
+  KernelCall call = ordinaryRunCall(0, 0.0);
+  const KernelRunOutcome outcome = runner.run({folder.path(), folder.path(), TALVORG_PATH}, call);
+  EXPECT_EQ(outcome.status, KernelRunStatus::kLogMissing);
+  EXPECT_NE(outcome.message.find("Error in creating output.txt and error.txt in "), std::string::npos)
+      << outcome.message;
+  EXPECT_FALSE(fs::exists(folder.path() / "t.res"));
+}
