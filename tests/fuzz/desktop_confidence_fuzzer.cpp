@@ -1,6 +1,6 @@
 // The confidence file (t.con) as the covariance window reads it, and the chi-square plot of
-// every scanned parameter. The input's first line
-// chooses how many were scanned (its first character, a digit counting as its value).
+// every scanned parameter. The first line of the input chooses how many were scanned: its first
+// character, a digit counting as its value.
 
 #include "desktop_fuzz_support.h"
 #include "results/confidence_scan.h"

@@ -1,6 +1,6 @@
 // The covariance file (t.cov) as the covariance window reads it, and its table for every
-// scanned parameter. The input's first line
-// chooses how many were scanned (its first character, a digit counting as its value).
+// scanned parameter. The first line of the input chooses how many were scanned: its first
+// character, a digit counting as its value.
 
 #include "desktop_fuzz_support.h"
 #include "results/confidence_scan.h"
