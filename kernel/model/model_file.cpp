@@ -1,7 +1,9 @@
 #include "kernel/model/model_file.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "kernel/base/fixed_format.h"
@@ -92,6 +94,11 @@ bool parseModelFile(std::istream& in, std::string_view fileName, ModelDefinition
         !parser.readReal(34, 38, "coefficient of element 3", s.coefficient[3]) ||
         !parser.readReal(41, 45, "number of isomers", s.isomerValue))
       return false;
+    // The count is the value's integer part; a value beyond int's range (or not a number) has
+    // none that a cast could take.
+    if (!(std::fabs(s.isomerValue) < static_cast<float>(std::numeric_limits<int>::max())))
+      return parser.fail("number of isomers" + listReal(s.isomerValue) + " of species " + std::to_string(i) +
+                         " is outside 0.." + std::to_string(kMaxIsomers));
     s.isomers = static_cast<int>(s.isomerValue);
     if (s.isomers < 0 || s.isomers > kMaxIsomers)
       return parser.fail("number of isomers " + std::to_string(s.isomers) + " of species " + std::to_string(i) +
