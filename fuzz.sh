@@ -71,7 +71,7 @@ export -f run_target
 export build seconds
 
 mkdir -p "$build/logs"
-rm -rf "$build/findings"
+for target in "${targets[@]}"; do rm -rf "$build/findings/$target"; done
 echo "Running ${#targets[@]} targets for $seconds s each, two at a time..."
 printf '%s\n' "${targets[@]}" | xargs -P 2 -I{} bash -c 'run_target {}'
 

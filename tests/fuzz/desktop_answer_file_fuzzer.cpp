@@ -1,10 +1,12 @@
 // The desktop's loader of an answer file and its model file, then the project and master table
-// filled from them. An input is the answer file, optionally followed by a form feed and the
+// filled from them; and the same answer file as the kernel's rewrite that "Transfer results to
+// answerfile" turns back into the user's file. An input is the answer file, optionally followed by a form feed and the
 // model file's text, which is written under each name the loader may look for (characters 2 to
 // 12 of lines 4 and 5).
 
 #include "desktop_fuzz_support.h"
 #include "project/answer_file_loader.h"
+#include "results/result_transfer.h"
 
 namespace {
 
@@ -34,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto loaded = std::make_unique<talvorgui::LoadedAnswerFile>();
   const talvorgui::LoadStatus status = talvorgui::readAnswerProject(folder / "a.ans", folder, *loaded);
+
+  std::vector<std::string> kernelAnswer;
+  std::vector<std::string> transferred;
+  std::vector<std::string> dataPaths{"/data/a.dat", "/data/b b/c.dat"};
+  for (const auto& experiment : loaded->experiments) dataPaths.push_back(experiment.dataFile);
+  if (talvorgui::readTextLines(folder / "a.ans", kernelAnswer))
+    talvorgui::transferredAnswerLines(kernelAnswer, loaded->modelFileName, dataPaths, transferred);
+
   if (status.kind != talvorgui::LoadStatus::kLoaded) return 0;
   talvorgui::ProjectModel project = talvorgui::defaultProjectModel();
   talvorgui::MasterTableState master;
