@@ -189,12 +189,13 @@ LoadStatus readAnswerProject(const fs::path& answerFile, const fs::path& modelFo
   if (!count)
     return {LoadStatus::kWrongFileType, "Attempted to read a model file or wrong file type!?",
             "Last attempt failed because possible wrong file type"};
-  const int nexp = static_cast<int>(*count);
-  if (nexp > kMaxExperiments)
+  // The count is compared as read: a whole part beyond int's range cannot be cast.
+  if (*count >= kMaxExperiments + 1)
     return {LoadStatus::kTooManyExperiments,
             "Maximum number of Experiments is 16. Please manually edit experiment answer file. (accordingly)",
             {}};
-  if (nexp < 1) return problem();
+  if (!(*count >= 1)) return problem();
+  const int nexp = static_cast<int>(*count);
 
   // The first parameter line follows the header; a short data-type line is followed by a
   // separate file-name line.

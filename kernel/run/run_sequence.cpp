@@ -35,7 +35,7 @@ bool plainLine(const std::string& line) {
   return true;
 }
 
-enum class ListResult { kOk, kEnd };
+}  // namespace
 
 ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho) {
   const char* batchName = "batch.glb";
@@ -86,6 +86,8 @@ ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& 
   if (debugEcho) console.line(ListLine() << "Total number of batch files = " << list.count);
   return ListResult::kOk;
 }
+
+namespace {
 
 // Step 3.3 checks after the answer file is read; false when the run ends.
 bool checkExperiments(const KernelState& state, ReadResult read, Console& console) {

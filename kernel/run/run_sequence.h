@@ -4,6 +4,7 @@
 // optional confidence scan.
 
 #include <array>
+#include <fstream>
 #include <string>
 
 #include "kernel/run/run_request.h"
@@ -19,6 +20,13 @@ struct AnswerFileList {
   std::array<std::string, kMaxAnswerFiles + 1> names;
   int count = 0;
 };
+
+enum class ListResult { kOk, kEnd };
+
+// Reads batch.glb (created empty when missing) in the current directory into `list` and opens
+// batch.rpt as `report`. kEnd after its messages when the run must end: a file that cannot be
+// opened, a line that is not a plain file name, too many names, or none.
+ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho);
 
 // Runs the whole sequence in the current directory. Every end the kernel chooses, normal or
 // fatal, returns here; nothing exits the process.

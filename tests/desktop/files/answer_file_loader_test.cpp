@@ -147,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Attempted to read a model file or wrong file type!?"},
         BadFileCase{"seventeen-experiments", " Total number of experiments = 17\r\n", LoadStatus::kTooManyExperiments,
                     "Maximum number of Experiments is 16. Please manually edit experiment answer file. (accordingly)"},
+        BadFileCase{"experiment-count-beyond-integer-range", " Total number of experiments = 6666666666666666666\r\n",
+                    LoadStatus::kTooManyExperiments,
+                    "Maximum number of Experiments is 16. Please manually edit experiment answer file. (accordingly)"},
+        BadFileCase{"negative-experiment-count-beyond-integer-range",
+                    " Total number of experiments = -6666666666666666666\r\n", LoadStatus::kProblem,
+                    "Problem loading file!"},
         BadFileCase{"missing-model-file",
                     " Total number of experiments = 1\n Data type:TIMEGS\n Filename:a.dat\n header\n"
                     "  nonem.ans deltaG                 01  01       5.5\n",

@@ -75,6 +75,8 @@ TEST(ModelFile, DefectsAreReportedWithFileLineAndField) {
        " Error in model file tm.ans, line 8: coefficient of element 1 in columns 20-24 is not a number: \"0a.00\""},
       {"model-too-many-isomers.ans",
        " Error in model file tm.ans, line 7: number of isomers 11 of species 1 is outside 0..10"},
+      {"model-isomer-count-beyond-integer-range.ans",
+       " Error in model file tm.ans, line 7: number of isomers 0.1000000E+31 of species 1 is outside 0..10"},
   };
   for (const Case& c : cases) {
     std::istringstream in(fixture(c.file));

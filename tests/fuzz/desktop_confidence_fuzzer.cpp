@@ -1,0 +1,15 @@
+// The confidence file (t.con) as the covariance window reads it, and the chi-square plot of
+// every scanned parameter. The first line of the input chooses how many were scanned: its first
+// character, a digit counting as its value.
+
+#include "desktop_fuzz_support.h"
+#include "results/confidence_scan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto [shape, lines] = talvorgui::fuzz::shapeAndLines(talvorgui::fuzz::inputLines(data, size));
+  const int scanned = 1 + talvorgui::fuzz::shapeValue(shape, 0) % talvorgui::kMaxScanned;
+  auto result = std::make_unique<talvorgui::ScanResult>();
+  talvorgui::readConfidenceLines(lines, scanned, *result);
+  for (int k = 1; k <= scanned; ++k) talvorgui::confidencePlot(*result, k, 1.0, 2.0);
+  return 0;
+}
