@@ -7,134 +7,33 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/nist_problems.h"
 #include "support/recording_console.h"
 
 namespace talvor {
 namespace {
 
-using Model = std::function<double(const double* b, double x)>;
-
-struct Certified {
-  std::vector<double> start, value, deviation;
-  std::vector<double> x, y;
-};
-
-// Start 1, certified values and certified standard deviations of a NIST StRD problem.
-Certified loadCertified(const std::string& name) {
-  std::ifstream in(std::string(TALVOR_REFERENCE_DIR) + "/nist/" + name + ".dat");
-  EXPECT_TRUE(in.good()) << name;
-  Certified p;
-  std::string line;
-  int dataHeaders = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (dataHeaders == 2) {
-      std::istringstream ss(line);
-      double y, x;
-      if (ss >> y >> x) {
-        p.y.push_back(y);
-        p.x.push_back(x);
-      }
-      continue;
-    }
-    if (line.rfind("Data:", 0) == 0) {
-      ++dataHeaders;
-      continue;
-    }
-    const size_t eq = line.find(" = ");
-    if (line.size() > 4 && line[2] == 'b' && eq != std::string::npos) {
-      std::istringstream ss(line.substr(eq + 3));
-      double s1, s2, c, sd;
-      ss >> s1 >> s2 >> c >> sd;
-      p.start.push_back(s1);
-      p.value.push_back(c);
-      p.deviation.push_back(sd);
-    }
-  }
-  return p;
-}
-
-class FunctionEvaluator : public ExperimentEvaluator {
- public:
-  FunctionEvaluator(const KernelState& state, Model model) : state_(state), model_(std::move(model)) {}
-  bool evaluate(int e, const ParameterVector& p, ModelValues& out) override {
-    double b[kMaxParameters];
-    for (int i = 0; i < state_.parameters.count; ++i) b[i] = p[i + 1];
-    const CurveData& c = state_.curve[state_.experiment[e].timeDomainIndex];
-    for (int i = c.firstPoint; i <= c.lastPoint; ++i) out[i] = static_cast<float>(model_(b, c.points[i].x));
-    return true;
-  }
-
- private:
-  const KernelState& state_;
-  Model model_;
-};
+using testing::FunctionEvaluator;
+using testing::modelOf;
+using testing::stateFor;
 
 void setDescriptor(KernelState& state, int d, const std::string& text) {
   state.parameters.descriptor[d] = text;
   state.parameters.descriptor[d].resize(kDescriptorWidth, ' ');
 }
 
-// Experiments of at most 50 points that share every parameter: the certified minimum reached
-// through linked logic numbers.
-std::unique_ptr<KernelState> stateFor(const Certified& p) {
-  auto state = std::make_unique<KernelState>();
-  KernelSettings& s = state->settings;
-  s.svdThreshold = 1.0e-7f;
-  s.initialFlamde = 0.01f;
-  s.maxIterations = 999;
-  s.smallestChange = 0.0f;
-  s.derivativeEpsilon = 1.0e-3f;
-  s.automaticMode = true;
-  const int n = static_cast<int>(p.start.size());
-  state->parameters.count = n;
-  for (int i = 1; i <= n; ++i) {
-    state->parameters.value[i] = static_cast<float>(p.start[i - 1]);
-    setDescriptor(*state, i, "            b" + std::to_string(i));
-  }
-  const int points = static_cast<int>(p.x.size());
-  const int experiments = (points + kMaxPoints - 1) / kMaxPoints;
-  for (int e = 1; e <= experiments; ++e) {
-    ExperimentRecord& ex = state->experiment[e];
-    ex.dataType = "TIMEGS";
-    ex.timeDomainIndex = e;
-    for (int j = 1; j <= n; ++j) ex.slots[j] = {j, j};
-    CurveData& c = state->curve[e];
-    const int first = (e - 1) * points / experiments;
-    const int last = e * points / experiments;
-    c.lastPoint = last - first;
-    for (int i = first; i < last; ++i)
-      c.points[i - first + 1] = {static_cast<float>(p.x[static_cast<size_t>(i)]),
-                                 static_cast<float>(p.y[static_cast<size_t>(i)]), 1.0f};
-  }
-  state->experimentCount = experiments;
-  state->timeDomainCount = experiments;
-  return state;
-}
-
-double gauss(const double* b, double x) {
-  return b[0] * std::exp(-b[1] * x) + b[2] * std::exp(-(x - b[3]) * (x - b[3]) / (b[4] * b[4])) +
-         b[5] * std::exp(-(x - b[6]) * (x - b[6]) / (b[7] * b[7]));
-}
-
-struct NistCase {
-  const char* name;
-  Model model;
-};
-
-class CertifiedDeviations : public ::testing::TestWithParam<NistCase> {};
+class CertifiedDeviations : public ::testing::TestWithParam<const char*> {};
 
 // NIST certifies sqrt(diag(C)) * sqrt(RSS / (N - p)), C the inverse curvature at the minimum.
 TEST_P(CertifiedDeviations, MatchToTwoSignificantDigits) {
-  const Certified p = loadCertified(GetParam().name);
-  auto state = stateFor(p);
-  FunctionEvaluator evaluator(*state, GetParam().model);
+  const testing::NistProblem p = testing::loadNist(GetParam());
+  const testing::Model model = modelOf(GetParam());
+  auto state = stateFor(p, p.start1);
+  FunctionEvaluator evaluator(*state, model);
   testing::RecordingConsole console;
   FitState fit;
   fit.flamde = state->settings.initialFlamde;
@@ -142,12 +41,12 @@ TEST_P(CertifiedDeviations, MatchToTwoSignificantDigits) {
 
   ParameterCovariance cov;
   ASSERT_TRUE(computeParameterCovariance(*state, 0, evaluator, console, cov));
-  const int n = static_cast<int>(p.value.size());
+  const int n = static_cast<int>(p.certified.size());
   std::vector<double> b(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = state->parameters.value[i + 1];
   double rss = 0.0;
   for (size_t i = 0; i < p.x.size(); ++i) {
-    const double r = p.y[i] - GetParam().model(b.data(), p.x[i]);
+    const double r = p.y[i] - model(b.data(), p.x[i]);
     rss += r * r;
   }
   const double scale = std::sqrt(rss / static_cast<double>(static_cast<int>(p.x.size()) - n));
@@ -159,18 +58,10 @@ TEST_P(CertifiedDeviations, MatchToTwoSignificantDigits) {
   }
 }
 
-const double kPi = 3.14159265358979323846;
-
 // The problems the fit engine already solves to four digits in every parameter.
-INSTANTIATE_TEST_SUITE_P(
-    Nist, CertifiedDeviations,
-    ::testing::Values(
-        NistCase{"Misra1a", [](const double* b, double x) { return b[0] * (1 - std::exp(-b[1] * x)); }},
-        NistCase{"Misra1b", [](const double* b, double x) { return b[0] * (1 - std::pow(1 + b[1] * x / 2, -2)); }},
-        NistCase{"Chwirut1", [](const double* b, double x) { return std::exp(-b[0] * x) / (b[1] + b[2] * x); }},
-        NistCase{"DanWood", [](const double* b, double x) { return b[0] * std::pow(x, b[1]); }},
-        NistCase{"Gauss1", gauss}, NistCase{"Gauss2", gauss}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nist, CertifiedDeviations,
+                         ::testing::Values("Misra1a", "Misra1b", "Chwirut1", "DanWood", "Gauss1", "Gauss2"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Two experiments of y = a x + c with weights w; a is shared (logic 1), each has its own c.
 // In the second experiment a's slot is fixed, so only the first determines a: the curvature of
