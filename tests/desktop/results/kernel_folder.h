@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/kernel_library.h"
-#include "project/project_model.h"
+#include "two_titrations_project.h"
 
 namespace talvorgui {
 
@@ -32,9 +32,5 @@ class KernelFolder {
  private:
   std::filesystem::path path_;
 };
-
-// The two-titrations example as the desktop program holds it: P + L = PL, the ligand titrated
-// in both experiments, the protein signal observed.
-ProjectModel twoTitrationsProject();
 
 }  // namespace talvorgui

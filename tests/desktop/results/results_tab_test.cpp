@@ -19,6 +19,7 @@
 #include "results/plot_view.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+#include "two_titrations_project.h"
 
 using namespace talvorgui;
 
@@ -56,27 +57,6 @@ class FakeRunner : public KernelRunner {
   std::vector<std::pair<std::string, std::string>> leaves;
 };
 
-// P + L = PL, the ligand titrated in two experiments, the protein signal observed: the project
-// the fixture's result file was written for.
-void enterTwoTitrations(ProjectModel& project) {
-  project.neleText = "2";
-  project.nspText = "3";
-  project.nfeText = "1";
-  for (int s = 0; s < 3; ++s) project.species[s].sites.text = "1";
-  project.species[0].formula = "P1L1";
-  project.species[1].formula = "P1";
-  project.species[2].formula = "L1";
-  project.nexp = 2;
-  for (int k = 0; k < 2; ++k) {
-    project.experiments[k].open = true;
-    project.experiments[k].type = kTitrationSecond;
-    project.experiments[k].observable = 0;
-  }
-  project.experiments[0].file.text = "binding1.dat";
-  project.experiments[1].file.text = "binding2.dat";
-  project.modelFileName = "bindm.ans";
-}
-
 }  // namespace
 
 class ResultsTabTest : public QObject {
@@ -110,7 +90,8 @@ void ResultsTabTest::init() {
   dialogs_ = RecordingDialogs();
   runner_ = FakeRunner();
   session_ = std::make_unique<Session>(appDir_->path());
-  enterTwoTitrations(session_->project());
+  session_->project() = twoTitrationsProject();
+  session_->project().modelFileName = "bindm.ans";
   buildMasterTable(session_->masterTable(), session_->project());
   tab_ = std::make_unique<ResultsTab>(*session_, dialogs_, runner_);
 }

@@ -21,6 +21,7 @@
 #include "shell/desktop_locale.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
+#include "two_titrations_project.h"
 
 using namespace talvorgui;
 
@@ -54,26 +55,6 @@ bool save(QWidget* widget, const QString& path) {
   return saved;
 }
 
-// P + L = PL in uM, the ligand titrated into two protein concentrations.
-void enterTwoTitrations(ProjectModel& project) {
-  project.neleText = "2";
-  project.nspText = "3";
-  project.nfeText = "1";
-  for (int s = 0; s < 3; ++s) project.species[s].sites.text = "1";
-  project.species[0].formula = "P1L1";
-  project.species[1].formula = "P1";
-  project.species[2].formula = "L1";
-  project.nexp = 2;
-  for (int k = 0; k < 2; ++k) {
-    project.experiments[k].open = true;
-    project.experiments[k].type = kTitrationSecond;
-    project.experiments[k].observable = 0;
-  }
-  project.experiments[0].file.text = "binding1.dat";
-  project.experiments[1].file.text = "binding2.dat";
-  project.modelFileName = "bindm.ans";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +70,8 @@ int main(int argc, char** argv) {
   QTemporaryDir applicationFolder;
   QTemporaryDir project;
   Session session(applicationFolder.path());
-  enterTwoTitrations(session.project());
+  session.project() = twoTitrationsProject();
+  session.project().modelFileName = "bindm.ans";
   buildMasterTable(session.masterTable(), session.project());
   QFile::copy(kFixtures + QStringLiteral("/two-titrations.res"), project.filePath(QStringLiteral("binding.res")));
   QFile::copy(kFixtures + QStringLiteral("/two-titrations-scan.json"),
