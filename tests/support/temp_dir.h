@@ -29,6 +29,18 @@ class TempDir {
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(path_ / name, std::ios::binary) << text;
   }
+#ifdef TALVOR_SOURCE_DIR
+  // Copies the files of examples/<name> into the folder; with a settings table's name, that
+  // table of examples/settings too, as global.tbl.
+  void copyExample(const std::string& name, const std::string& settings = "") const {
+    const std::filesystem::path examples = std::filesystem::path(TALVOR_SOURCE_DIR) / "examples";
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    for (const auto& entry : std::filesystem::directory_iterator(examples / name))
+      std::filesystem::copy_file(entry.path(), path_ / entry.path().filename(), overwrite);
+    if (!settings.empty())
+      std::filesystem::copy_file(examples / "settings" / settings, path_ / "global.tbl", overwrite);
+  }
+#endif
   std::string read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -17,8 +17,8 @@
 #include <set>
 #include <sstream>
 
-#include "kernel/model/answer_file_reader.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/model/answer_file_reader.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/run_sequence.h"
@@ -30,16 +30,6 @@ namespace {
 
 using testing::RecordingConsole;
 using testing::TempDir;
-
-const std::string kExamples = std::string(TALVOR_SOURCE_DIR) + "/examples/";
-
-void copyExample(const TempDir& dir, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(kExamples + name))
-    std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(kExamples + "settings/nosim.tbl", dir.path() / "global.tbl",
-                             std::filesystem::copy_options::overwrite_existing);
-}
 
 // A minimal JSON reader: enough to prove the file is well formed and to look values up.
 struct Json {
@@ -191,7 +181,7 @@ struct FittedExample {
   FitSummary summary;
 
   explicit FittedExample(const std::string& name) {
-    copyExample(dir, name);
+    dir.copyExample(name, "nosim.tbl");
     EXPECT_TRUE(readSettings("global.tbl", state->settings, console));
     EXPECT_EQ(readAnswerFile(*state, console), ReadResult::kOk);
     fit.flamde = state->settings.initialFlamde;
@@ -398,7 +388,7 @@ float numberAt(const std::string& line, int first, int last) {
 
 TEST(FitSummaryRun, AnalysisLeavesASummaryThatAgreesWithTheResultFile) {
   TempDir dir;
-  copyExample(dir, "two-titrations");
+  dir.copyExample("two-titrations", "nosim.tbl");
   RecordingConsole console;
   RunSequence(console, RunRequest{});
   ASSERT_TRUE(console.saw("Return from global KERNEL"));
@@ -438,7 +428,7 @@ TEST(FitSummaryRun, AnalysisLeavesASummaryThatAgreesWithTheResultFile) {
 
 TEST(FitSummaryRun, ScanAddsLimitsToTheSummaryAndALimFile) {
   TempDir dir;
-  copyExample(dir, "two-titrations");
+  dir.copyExample("two-titrations", "nosim.tbl");
   RecordingConsole console;
   RunRequest request;
   request.library = true;
@@ -480,7 +470,7 @@ TEST(FitSummaryRun, ScanAddsLimitsToTheSummaryAndALimFile) {
 
 TEST(FitSummaryRun, ScanThatStaysBelowALevelReportsNotReached) {
   TempDir dir;
-  copyExample(dir, "two-titrations");
+  dir.copyExample("two-titrations", "nosim.tbl");
   RecordingConsole console;
   RunRequest request;
   request.library = true;
@@ -503,7 +493,7 @@ TEST(FitSummaryRun, ScanThatStaysBelowALevelReportsNotReached) {
 // time lines aside) now that it does.
 TEST(FitSummaryRun, SpecifiedResultFilesAreUnchanged) {
   TempDir dir;
-  copyExample(dir, "two-titrations");
+  dir.copyExample("two-titrations", "nosim.tbl");
   RecordingConsole console;
   console.input = {"t", "2", "1 1", "t", "6.8 7.2 0.02", "2 2", "t", "1.5 1.7 0.01"};
   RunSequence(console, RunRequest{});
@@ -528,7 +518,7 @@ TEST(FitSummaryRun, SpecifiedResultFilesAreUnchanged) {
 
 TEST(FitSummaryRun, FitStoppedByTheOperatorIsSummarisedAsStopped) {
   TempDir dir;
-  copyExample(dir, "two-titrations");
+  dir.copyExample("two-titrations", "nosim.tbl");
   RecordingConsole console;
   console.keys.push_back('S');
   RunSequence(console, RunRequest{});
@@ -541,10 +531,12 @@ TEST(FitSummaryRun, FitStoppedByTheOperatorIsSummarisedAsStopped) {
 
 TEST(FitSummaryRun, SimulationWritesNoSummary) {
   TempDir dir;
-  std::filesystem::copy_file(kExamples + "settings/sim.tbl", dir.path() / "global.tbl");
-  dir.write("t.ans", "");
+  dir.copyExample("two-titrations", "sim.tbl");
   RecordingConsole console;
-  RunSequence(console, RunRequest{});
+  RunRequest request;
+  request.library = true;  // answers the simulation's questions: no noise
+  RunSequence(console, request);
+  ASSERT_TRUE(console.saw("Simulation complete."));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.json"));
 }
 

@@ -26,16 +26,6 @@ namespace {
 using testing::RecordingConsole;
 using testing::TempDir;
 
-const std::string kExamples = std::string(TALVOR_SOURCE_DIR) + "/examples/";
-
-void copyExample(const TempDir& dir, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(kExamples + name))
-    std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(kExamples + "settings/nosim.tbl", dir.path() / "global.tbl",
-                             std::filesystem::copy_options::overwrite_existing);
-}
-
 struct ScanRun {
   std::string confidence;
   std::string covariance;
@@ -48,7 +38,7 @@ struct ScanRun {
 // Fits the example, then scans it on `workers` threads with the library's answers.
 ScanRun scanOn(const std::string& example, const RunRequest& request, int workers) {
   TempDir dir;
-  copyExample(dir, example);
+  dir.copyExample(example, "nosim.tbl");
   RecordingConsole console;
   auto state = std::make_unique<KernelState>();
   EXPECT_TRUE(readSettings("global.tbl", state->settings, console));
@@ -113,7 +103,7 @@ TEST(ParallelScan, StopEndsTheScanWithItsBlockClosed) {
   for (int workers : {1, 2}) {
     SCOPED_TRACE(workers);
     TempDir dir;
-    copyExample(dir, "two-titrations");
+    dir.copyExample("two-titrations", "nosim.tbl");
     RecordingConsole console;
     auto state = std::make_unique<KernelState>();
     readSettings("global.tbl", state->settings, console);
@@ -153,7 +143,7 @@ TEST(ParallelScan, DefectiveScanArgumentsAreReportedAndTheRunEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     TempDir dir;
-    copyExample(dir, "dimer-titration");
+    dir.copyExample("dimer-titration", "nosim.tbl");
     dir.write("t.con", " an old scan's point\n");
     dir.write("t.cov", " an old scan's vector\n");
     RecordingConsole console;

@@ -43,12 +43,6 @@ std::string settings(std::vector<std::pair<int, int>> trueSwitches) {
 const std::pair<int, int> kSimulation{9, 14};
 const std::pair<int, int> kAutomatic{12, 40};
 
-void copyExample(const TempDir& dir, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(kExamples + name))
-    std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 int count(const RecordingConsole& console, const std::string& text) {
   int n = 0;
   for (const auto& l : console.lines) n += l.find(text) != std::string::npos ? 1 : 0;
@@ -63,7 +57,7 @@ float numberAt(const std::string& line, int first, int last) {
 
 TEST(RunSequence, BatchListRunsEveryAnswerFileInOrder) {
   TempDir dir;
-  copyExample(dir, "dimer-titration");
+  dir.copyExample("dimer-titration");
   for (const char* name : {"a.ans", "b.ans", "c.ans"})
     std::filesystem::copy_file(dir.path() / "t.ans", dir.path() / name);
   dir.write("global.tbl", settings({kAutomatic}));
@@ -86,7 +80,7 @@ TEST(RunSequence, BatchListRunsEveryAnswerFileInOrder) {
 // and model files are still found in the current folder.
 TEST(RunSequence, BatchAnswerFileInTheParentFolder) {
   TempDir dir;
-  copyExample(dir, "dimer-titration");
+  dir.copyExample("dimer-titration");
   std::filesystem::create_directory(dir.path() / "run.1");
   for (const char* name : {"dimer.dat", "dimerm.ans"})
     std::filesystem::rename(dir.path() / name, dir.path() / "run.1" / name);
@@ -159,7 +153,7 @@ TEST(RunSequence, UnreadableAnswerFileEndsWithTheFatalMessageAndAPause) {
 
 TEST(RunSequence, ConfidencePromptRepeatsOnAnInvalidAnswer) {
   TempDir dir;
-  copyExample(dir, "dimer-titration");
+  dir.copyExample("dimer-titration");
   dir.write("global.tbl", settings({}));
   RecordingConsole console;
   console.input = {"x", "f"};
@@ -170,7 +164,7 @@ TEST(RunSequence, ConfidencePromptRepeatsOnAnInvalidAnswer) {
 
 TEST(ResultFiles, IntensityWeightingOffAddsItsLine) {
   TempDir dir;
-  copyExample(dir, "dimer-titration");
+  dir.copyExample("dimer-titration");
   std::string table = settings({});
   const size_t line16 = [&] {
     size_t at = 0;
@@ -187,7 +181,7 @@ TEST(ResultFiles, IntensityWeightingOffAddsItsLine) {
 
 TEST(ResultFiles, GraphicsIndexFileThatCannotBeCreatedEndsTheRun) {
   TempDir dir;
-  copyExample(dir, "dimer-titration");
+  dir.copyExample("dimer-titration");
   dir.write("global.tbl", settings({}));
   std::filesystem::create_directory(dir.path() / "t.dis");  // a folder where the file should go
   RecordingConsole console;
@@ -217,7 +211,7 @@ TEST(ResultFiles, DerivedNames) {
 // first one ending with two filler lines; a point with y = 0 gets residual 0.
 TEST(ResultFiles, ReadBackByTheDesktopColumns) {
   TempDir dir;
-  copyExample(dir, "two-titrations");
+  dir.copyExample("two-titrations");
   dir.write("global.tbl", settings({}));
   auto first = linesOf(dir.path() / "binding1.dat");
   auto second = linesOf(dir.path() / "binding2.dat");
