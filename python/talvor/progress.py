@@ -1,0 +1,63 @@
+"""Progress of a run, handed to the caller's function or drawn as a tqdm bar."""
+
+
+class _Bar:
+    """A tqdm bar over the fit's iterations or a scan's grid values; printed lines without tqdm."""
+
+    def __init__(self, label):
+        try:
+            from tqdm.auto import tqdm
+        except ImportError:
+            tqdm = None
+        self._bar = tqdm(desc=label, unit="step") if tqdm is not None else None
+        self._label = label
+        self._parameter = 0
+
+    def __call__(self, report):
+        scanning = report["scan_parameter"] > 0
+        if self._bar is None:
+            if scanning:
+                print(f"{self._label}: parameter {report['scan_parameter']}, value {report['scan_point']}"
+                      f" of {report['scan_points']}", flush=True)
+            else:
+                print(f"{self._label}: iteration {report['iteration']}, chi-square {report['chisquare']:.6g}",
+                      flush=True)
+            return
+        if scanning:
+            if report["scan_parameter"] != self._parameter:
+                self._parameter = report["scan_parameter"]
+                self._bar.reset(total=report["scan_points"])
+                self._bar.set_description(f"{self._label} parameter {self._parameter}")
+            self._bar.n = report["scan_point"]
+        else:
+            self._bar.n = report["iteration"]
+            self._bar.set_postfix(chisquare=f"{report['chisquare']:.6g}")
+        self._bar.refresh()
+
+    def close(self):
+        if self._bar is not None:
+            self._bar.close()
+
+
+class Progress:
+    """What `progress=` asks for: None or False nothing, True a bar, or a function called with a
+    dict (iteration, chisquare, scan_parameter, scan_point, scan_points) at every change."""
+
+    def __init__(self, progress, label):
+        if progress is None or progress is False:
+            self.callback, self._bar = None, None
+        elif progress is True:
+            self._bar = _Bar(label)
+            self.callback = self._bar
+        elif callable(progress):
+            self.callback, self._bar = progress, None
+        else:
+            raise ValueError("progress must be None, True or a function of one argument")
+
+    def __enter__(self):
+        return self.callback
+
+    def __exit__(self, *exc):
+        if self._bar is not None:
+            self._bar.close()
+        return False
