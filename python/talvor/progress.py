@@ -44,18 +44,15 @@ class Progress:
     dict (iteration, chisquare, scan_parameter, scan_point, scan_points) at every change."""
 
     def __init__(self, progress, label):
-        if progress is None or progress is False:
-            self.callback, self._bar = None, None
-        elif progress is True:
-            self._bar = _Bar(label)
-            self.callback = self._bar
-        elif callable(progress):
-            self.callback, self._bar = progress, None
-        else:
+        if not (progress is None or isinstance(progress, bool) or callable(progress)):
             raise ValueError("progress must be None, True or a function of one argument")
+        self._progress, self._label, self._bar = progress, label, None
 
     def __enter__(self):
-        return self.callback
+        if self._progress is True:
+            self._bar = _Bar(self._label)
+            return self._bar
+        return self._progress if callable(self._progress) else None
 
     def __exit__(self, *exc):
         if self._bar is not None:

@@ -217,8 +217,8 @@ class Project:
                 raise _error(written, folder, "t.ans")
         return folder
 
-    def _run(self, folder, progress, label, **request):
-        with Progress(progress, label) as callback:
+    def _run(self, folder, watch, **request):
+        with watch as callback:
             return _talvor.run(folder, progress=callback, **request)
 
     def _failed(self, out, folder):
@@ -235,8 +235,9 @@ class Project:
         """Fits the project and returns a FitResult. With `write_back=True` the rewritten answer
         file (fitted values as start values) and the result files are also put into the project
         folder, each by renaming a complete copy over the old file."""
+        watch = Progress(progress, "fit")
         folder = self._scratch_copy("nosim.tbl")
-        out = self._run(folder, progress, "fit")
+        out = self._run(folder, watch)
         if not os.path.exists(os.path.join(folder, "t.json")):
             raise self._failed(out, folder)
         result = FitResult.read(folder, self.experiments, out["lines"])
@@ -257,6 +258,7 @@ class Project:
     def scan(self, ranges, progress=None):
         """Fits, then refits with each given parameter stepped over its grid, `ranges` mapping a
         logic number to (lower, upper, step). Returns a ScanResult with the profiles and limits."""
+        watch = Progress(progress, "scan")
         scans = []
         if not ranges:
             raise ValueError("scan needs at least one parameter: {logic: (lower, upper, step)}")
@@ -275,7 +277,7 @@ class Project:
                 raise ValueError(f"parameter {logic}: need lower < upper and step > 0, got {grid!r}")
             scans.append((int(logic), lower, upper, step))
         folder = self._scratch_copy("nosim.tbl")
-        out = self._run(folder, progress, "scan", scans=scans)
+        out = self._run(folder, watch, scans=scans)
         if not os.path.exists(os.path.join(folder, "t.con")) or not os.path.exists(os.path.join(folder, "t.json")):
             raise self._failed(out, folder)
         return ScanResult.read(folder, self.experiments, [s[0] for s in scans], out["lines"])
@@ -285,6 +287,7 @@ class Project:
         Gaussian noise of standard deviation `noise` drawn from `seed` (seed 0: no noise). Returns
         a Simulation; with `folder`, the whole simulated project is also copied there (which must
         not exist yet), ready for `Project(folder).fit()`."""
+        watch = Progress(progress, "simulation")
         if isinstance(seed, bool) or not isinstance(seed, (int, np.integer)) or not 0 <= seed < 2**31:
             raise ValueError(f"seed must be an integer from 0 to 2**31 - 1, got {seed!r}")
         if not np.isfinite(noise) or noise < 0:
@@ -294,7 +297,7 @@ class Project:
         if folder is not None and os.path.exists(folder):
             raise ValueError(f"{folder} exists already; simulate writes a new folder only")
         scratch = self._scratch_copy("sim.tbl")
-        out = self._run(scratch, progress, "simulation", seed=int(seed), noise=float(noise))
+        out = self._run(scratch, watch, seed=int(seed), noise=float(noise))
         if out["errors"]:
             raise self._failed(out, scratch)
         data, files = [], {}
