@@ -3,6 +3,9 @@ the user's folder untouched, independent runs, errors that name their file, a fr
 
 import json
 import os
+import shutil
+import subprocess
+import sys
 import threading
 import time
 
@@ -176,3 +179,15 @@ def test_another_thread_runs_while_the_kernel_scans(tmp_path):
     first, last = visits[0][1], visits[-1][0]
     outside = [t for t in ticks if first < t < last and not any(a <= t <= b for a, b in visits)]
     assert outside, "the main thread never ran between two progress reports of the kernel"
+
+
+def test_the_example_notebook_executes_and_writes_its_figure(tmp_path):
+    notebooks = tmp_path / "notebooks"
+    shutil.copytree(os.path.join(EXAMPLES, "notebooks"), notebooks)
+    copy_example("two-titrations", tmp_path / "two-titrations")
+    subprocess.run([sys.executable, "-m", "nbconvert", "--to", "notebook", "--execute", "--output", "executed.ipynb",
+                    "two-titrations.ipynb"], cwd=notebooks, check=True, timeout=600,
+                   env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(talvor.__file__))))
+    figure = notebooks / "two-titrations-fit.png"
+    with open(figure, "rb") as f:
+        assert f.read(8) == b"\x89PNG\r\n\x1a\n"
