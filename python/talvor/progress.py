@@ -6,9 +6,14 @@ class _Bar:
 
     def __init__(self, label):
         try:
+            # The notebook's widget bar needs ipywidgets; the text bar works everywhere else.
+            import ipywidgets  # noqa: F401
             from tqdm.auto import tqdm
         except ImportError:
-            tqdm = None
+            try:
+                from tqdm import tqdm
+            except ImportError:
+                tqdm = None
         self._bar = tqdm(desc=label, unit="step") if tqdm is not None else None
         self._label = label
         self._parameter = 0
@@ -28,14 +33,19 @@ class _Bar:
                 self._parameter = report["scan_parameter"]
                 self._bar.reset(total=report["scan_points"])
                 self._bar.set_description(f"{self._label} parameter {self._parameter}")
+                self._bar.set_postfix()
             self._bar.n = report["scan_point"]
         else:
             self._bar.n = report["iteration"]
             self._bar.set_postfix(chisquare=f"{report['chisquare']:.6g}")
         self._bar.refresh()
 
-    def close(self):
+    def close(self, finished):
         if self._bar is not None:
+            # The last report comes before the last grid value's refit.
+            if finished and self._bar.total is not None:
+                self._bar.n = self._bar.total
+                self._bar.refresh()
             self._bar.close()
 
 
@@ -54,7 +64,7 @@ class Progress:
             return self._bar
         return self._progress if callable(self._progress) else None
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, trace):
         if self._bar is not None:
-            self._bar.close()
+            self._bar.close(finished=exc_type is None)
         return False
