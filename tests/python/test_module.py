@@ -48,6 +48,18 @@ def test_write_back_puts_the_console_kernels_files_into_the_folder(name, tmp_pat
             assert mine.read() == its.read(), file
 
 
+def test_a_named_answer_file_is_fitted_and_written_back_under_its_own_name(tmp_path, console_runs):
+    folder = copy_example("two-titrations", tmp_path / "p")
+    os.rename(os.path.join(folder, "t.ans"), os.path.join(folder, "second.ans"))
+    result = talvor.Project(folder, answer="second.ans").fit(write_back=True)
+    assert numbers(result.summary) == numbers(read_json(console_runs["two-titrations"]))
+    with open(os.path.join(folder, "second.ans"), "rb") as mine, \
+            open(os.path.join(console_runs["two-titrations"], "t.ans"), "rb") as its:
+        assert mine.read() == its.read()
+    assert os.path.exists(os.path.join(folder, "second.json"))
+    assert not os.path.exists(os.path.join(folder, "t.ans"))
+
+
 def test_data_and_fit_arrays_match_the_data_file_and_the_chisquare(tmp_path):
     folder = copy_example("two-titrations", tmp_path / "p")
     result = talvor.Project(folder).fit()
@@ -113,7 +125,9 @@ def test_fit_many_equals_fitting_each_alone():
 
 def test_a_simulation_fitted_back_finds_its_parameters(tmp_path):
     project = talvor.Project(copy_example("two-titrations", tmp_path / "p"))
+    before = snapshot(project.path)
     exact = project.simulate(folder=tmp_path / "exact")
+    assert snapshot(project.path) == before
     start = {p.logic: p.value for p in project.parameters}
     for d, e in zip(exact.data, project.experiments):
         np.testing.assert_array_equal(d["x"], e.x)
