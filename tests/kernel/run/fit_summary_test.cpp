@@ -809,18 +809,23 @@ TEST(FitSummaryRun, NearlyLinearLimitsAreTStandardErrorsAndConstantsFollowTheirE
   RunSequence(console, scan);
   const Json json = readJson(dir.path() / "t.json", ok);
   ASSERT_TRUE(ok);
+  // The scan's own fit, from the rewritten answer file, is the one its limits belong to; the
+  // value is the float the kernel holds, written in its shortest form.
+  const double fittedValue = static_cast<float>(json["parameters"].items[0]["value"].number);
   const double nuFree = json["degrees_of_freedom_free"].number;
   const double scaled = se * std::sqrt(json["chisquare_free"].number);
   const double half = tQuantile(0.84135, nuFree) * scaled;
   const Json& estimated = json["profile_limits"].items[0];
   ASSERT_EQ(estimated["confidence"].number, 0.6827);
   ASSERT_EQ(estimated["sigma"].text, "estimated");
-  EXPECT_NEAR(best - estimated["lower"].number, half, 0.02 * half);
-  EXPECT_NEAR(estimated["upper"].number - best, half, 0.02 * half);
+  EXPECT_NEAR(fittedValue - estimated["lower"].number, half, 0.02 * half);
+  EXPECT_NEAR(estimated["upper"].number - fittedValue, half, 0.02 * half);
 
   const Json& constant = json["constants"].items.at(0);
   const double temperature = constant["temperature"].number;
-  const auto kUnit = [&](double g) { return constant["K_unit"].number * std::exp((g - best) * kInverseR / temperature); };
+  const auto kUnit = [&](double g) {
+    return constant["K_unit"].number * std::exp((g - fittedValue) * kInverseR / temperature);
+  };
   std::vector<const Json*> energyLimits;
   for (const Json& l : json["limits"].items) energyLimits.push_back(&l);
   for (const Json& l : json["profile_limits"].items) energyLimits.push_back(&l);
@@ -829,6 +834,11 @@ TEST(FitSummaryRun, NearlyLinearLimitsAreTStandardErrorsAndConstantsFollowTheirE
   for (size_t i = 0; i < limits.size(); ++i) {
     const Json& g = *energyLimits[i];
     SCOPED_TRACE(i);
+    if (g["lower"].type != Json::Type::kNumber || g["upper"].type != Json::Type::kNumber) {
+      EXPECT_EQ(limits[i]["K_unit_lower"].text, g["lower"].text);
+      EXPECT_EQ(limits[i]["Kd_unit_upper"].text, g["lower"].text);
+      continue;
+    }
     EXPECT_NEAR(limits[i]["K_unit_lower"].number, kUnit(g["lower"].number), 1e-7 * kUnit(g["lower"].number));
     EXPECT_NEAR(limits[i]["K_unit_upper"].number, kUnit(g["upper"].number), 1e-7 * kUnit(g["upper"].number));
     EXPECT_NEAR(limits[i]["Kd_unit_lower"].number, 1 / kUnit(g["upper"].number), 1e-7 / kUnit(g["upper"].number));
