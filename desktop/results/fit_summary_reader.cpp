@@ -363,7 +363,8 @@ std::string confidenceLimitsText(const std::vector<ConfidenceLimitRow>& limits, 
     std::string text = boundText(bound);
     if (step > 0.0 && std::isfinite(step)) {
       const double resolution = coarse ? step : step / 10.0;
-      text = boundText(bound, static_cast<int>(-std::floor(std::log10(resolution))));
+      // A step read back from float grid values (0.00999999 for 0.01) keeps its decimals.
+      text = boundText(bound, static_cast<int>(std::ceil(-std::log10(resolution) - 1e-3)));
     }
     return coarse ? text + " (coarse)" : text;
   };

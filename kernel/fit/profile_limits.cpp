@@ -98,7 +98,8 @@ ProfileLimits scanLimits(const std::vector<ProfilePoint>& grid, ProfilePoint fit
 int boundDecimals(const ProfileBound& bound) {
   const double resolution = bound.coarse ? bound.bracket : bound.bracket / 10.0;
   if (!(resolution > 0.0) || !std::isfinite(resolution)) return 6;
-  return std::max(0, static_cast<int>(-std::floor(std::log10(resolution))));
+  // A step read back from float grid values (0.00999999 for 0.01) keeps its decimals.
+  return std::max(0, static_cast<int>(std::ceil(-std::log10(resolution) - 1e-3)));
 }
 
 double standardProfileLevel(double confidence, bool sigmaKnown, double chiMin, int nu, int nuFree) {
