@@ -942,7 +942,7 @@ TEST(FitSummary, TwoSitesWithFreeSignalsNameTheUndeterminedAndKeepTheOthersError
     const double fb = (binding(state, e, {q[0], 2.0}, x) - 1.0);  // fraction bound, from X(PL) = 2
     return fb * q[1] + (1 - fb) * q[2];
   };
-  const auto& p = freeSignals.state->parameters.value;
+  const ParameterVector p = freeSignals.state->parameters.value;  // a copy: the state is reused below
   const double rt = 0.00199 * 291.0;
   const double w1 = std::exp(p[1] / rt), w2 = std::exp(p[2] / rt);
   const double f1 = w1 / (w1 + w2), f2 = w2 / (w1 + w2);
@@ -955,6 +955,80 @@ TEST(FitSummary, TwoSitesWithFreeSignalsNameTheUndeterminedAndKeepTheOthersError
   std::vector<std::vector<double>> corr;
   closedFormCovariance(st, {1, 2, 3}, oneToOne, se, corr);
   EXPECT_NEAR(withFree, se[2], 0.02 * se[2]);
+
+  // And literally: the pseudo-inverse of the two-site curvature in double precision (Jacobi
+  // eigenvectors of its unit-diagonal form, eigenvalues below 1e-9 of the largest dropped).
+  const ClosedForm twoSites = [](const KernelState& state, int e, const std::vector<double>& q, double x) {
+    const double rt = 0.00199 * state.experiment[e].ground.temperature;
+    const double w1 = std::exp(q[0] / rt), w2 = std::exp(q[1] / rt);
+    const double f1 = w1 / (w1 + w2), f2 = w2 / (w1 + w2);
+    const double fb = binding(state, e, {f1 * q[0] + f2 * q[1], 2.0}, x) - 1.0;
+    return fb * (f1 * q[2] + f2 * q[3]) + (1 - fb) * q[4];
+  };
+  const size_t n = 5;
+  std::vector<double> q(n);
+  for (size_t k = 0; k < n; ++k) q[k] = p[k + 1];
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int e = 1; e <= st.experimentCount; ++e) {
+    const CurveData& curve = st.curve[st.experiment[e].timeDomainIndex];
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      std::vector<double> d(n);
+      for (size_t k = 0; k < n; ++k) {
+        const double h = 1e-6 * std::max(1.0, std::fabs(q[k]));
+        auto up = q, down = q;
+        up[k] += h;
+        down[k] -= h;
+        d[k] = (twoSites(st, e, up, curve.points[i].x) - twoSites(st, e, down, curve.points[i].x)) / (2 * h);
+      }
+      for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) a[r][c] += curve.points[i].w * d[r] * d[c];
+    }
+  }
+  std::vector<double> scale(n);
+  for (size_t r = 0; r < n; ++r) scale[r] = std::sqrt(a[r][r]);
+  for (size_t r = 0; r < n; ++r)
+    for (size_t c = 0; c < n; ++c) a[r][c] /= scale[r] * scale[c];
+  std::vector<std::vector<double>> v(n, std::vector<double>(n, 0.0));
+  for (size_t r = 0; r < n; ++r) v[r][r] = 1.0;
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    for (size_t r = 0; r < n; ++r) {
+      for (size_t c = r + 1; c < n; ++c) {
+        if (std::fabs(a[r][c]) < 1e-300) continue;
+        const double theta = (a[c][c] - a[r][r]) / (2 * a[r][c]);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double cs = 1 / std::sqrt(t * t + 1), sn = t * cs;
+        for (size_t k = 0; k < n; ++k) {
+          const double akr = a[k][r], akc = a[k][c];
+          a[k][r] = cs * akr - sn * akc;
+          a[k][c] = sn * akr + cs * akc;
+        }
+        for (size_t k = 0; k < n; ++k) {
+          const double ark = a[r][k], ack = a[c][k];
+          a[r][k] = cs * ark - sn * ack;
+          a[c][k] = sn * ark + cs * ack;
+        }
+        for (size_t k = 0; k < n; ++k) {
+          const double vkr = v[k][r], vkc = v[k][c];
+          v[k][r] = cs * vkr - sn * vkc;
+          v[k][c] = sn * vkr + cs * vkc;
+        }
+      }
+    }
+  }
+  double largest = 0.0;
+  for (size_t k = 0; k < n; ++k) largest = std::max(largest, a[k][k]);
+  double variance = 0.0;
+  int dropped = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (a[k][k] < 1e-9 * largest) {
+      ++dropped;
+      continue;
+    }
+    variance += v[4][k] * v[4][k] / a[k][k];
+  }
+  EXPECT_EQ(dropped, 2);  // the two combinations the data cannot see
+  const double pseudoInverse = std::sqrt(variance) / scale[4];
+  EXPECT_NEAR(withFree, pseudoInverse, 0.02 * pseudoInverse);
 }
 
 }  // namespace
