@@ -119,7 +119,8 @@ void readCovarianceLines(const std::vector<std::string>& lines, int scanned, Sca
   }
 }
 
-ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772) {
+ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772,
+                              const std::vector<ExtraLevel>& extra) {
   ConfidencePlot plot;
   const auto& points = result.points[k];
   if (points.empty()) {
@@ -164,6 +165,16 @@ ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, d
     } else {
       out.push_back(plotLine(150, mapY(level.value), 950, mapY(level.value), 2, level.colour));
     }
+  }
+  // Labels side by side from the right, so that two levels close together stay readable.
+  double labelX = 880;
+  for (const ExtraLevel& level : extra) {
+    if (!(level.value >= low && level.value <= high)) continue;
+    PlotPrimitive line = plotLine(150, mapY(level.value), 950, mapY(level.value), 1, kBlack);
+    line.dashed = true;
+    out.push_back(line);
+    out.push_back(plotText(labelX, mapY(level.value) + 30, level.label));
+    labelX -= 80;
   }
   for (int t = 1; t <= 10; ++t) {
     out.push_back(plotLine(150 + 80 * t, 100, 150 + 80 * t, 90, 2, kBlack));

@@ -63,8 +63,16 @@ struct ConfidencePlot {
   std::vector<PlotPrimitive> items;
 };
 
-// Chi-square against the value of scanned parameter k, with the levels 0.67 and 0.9772.
-ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772);
+// A further chi-square level, drawn dashed with its label at the right end of its line.
+struct ExtraLevel {
+  double value = 0.0;
+  std::string label;
+};
+
+// Chi-square against the value of scanned parameter k, with the levels 0.67 and 0.9772 and,
+// dashed beside them, `extra` levels that fall inside the plotted range.
+ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772,
+                              const std::vector<ExtraLevel>& extra = {});
 
 struct CovarianceTable {
   int rows = 0;

@@ -1,5 +1,6 @@
 #include "results/covariance_window.h"
 
+#include <cmath>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -123,8 +124,8 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   levels->setRowStretch(4, 1);
   lblLimits_ = label("lblLimits", "");
   lblLimits_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // Room for the heading and both levels, so the plot does not jump when the limits arrive.
-  lblLimits_->setMinimumHeight(3 * lblLimits_->fontMetrics().lineSpacing());
+  // Room for the heading and the six levels, so the plot does not jump when the limits arrive.
+  lblLimits_->setMinimumHeight(7 * lblLimits_->fontMetrics().lineSpacing());
   auto* plotAndLimits = new QVBoxLayout;
   plotAndLimits->addWidget(picgraph1_, 1);
   plotAndLimits->addWidget(lblLimits_);
@@ -390,21 +391,33 @@ void CovarianceWindow::showScanned(int k) {
   lbl97val_->setText(QString::fromStdString(formatPattern(scan_.level9772[e], "0.0##E+00")));
   const std::filesystem::path folder = session_.applicationFolder().toStdString();
   std::vector<std::string> lines;
-  if (readTextLines(folder / "t.con", lines)) {
-    readConfidenceLines(lines, n, scan_);
-    ConfidencePlot plot = confidencePlot(scan_, k, scan_.level67[e], scan_.level9772[e]);
-    picgraph1_->setItems(std::move(plot.items));
-    if (plot.flat && comboNfitplot_->currentIndex() != 1)
-      dialogs_.message(this,
-                       QStringLiteral("Range for plot has max X equal to min X. Check Bounds for all experiments."));
-  }
   const ProjectModel& project = session_.project();
   const int logic =
       p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
   std::vector<ConfidenceLimitRow> limits;
   const SummaryRead limitsRead = readConfidenceLimits(folder / "t.lim", limits);
-  lblLimits_->setText(QString::fromStdString(
-      limitsRead.status == SummaryReadStatus::kInvalid ? limitsRead.message : confidenceLimitsText(limits, logic)));
+  // The standard limits with sigma estimated, dashed beside the specified levels.
+  std::vector<ExtraLevel> standard;
+  for (const ConfidenceLimitRow& l : limits)
+    if (l.logic == logic && l.sigma == "estimated")
+      standard.push_back({l.level, significantText(100.0 * l.p, 3) + " %"});
+  double step = 0.0;
+  if (readTextLines(folder / "t.con", lines)) {
+    readConfidenceLines(lines, n, scan_);
+    const auto& points = scan_.points[k];
+    for (size_t i = 1; i < points.size(); ++i) {
+      const double d = std::fabs(points[i].value - points[i - 1].value);
+      if (d > 0.0 && (step == 0.0 || d < step)) step = d;
+    }
+    ConfidencePlot plot = confidencePlot(scan_, k, scan_.level67[e], scan_.level9772[e], standard);
+    picgraph1_->setItems(std::move(plot.items));
+    if (plot.flat && comboNfitplot_->currentIndex() != 1)
+      dialogs_.message(this,
+                       QStringLiteral("Range for plot has max X equal to min X. Check Bounds for all experiments."));
+  }
+  lblLimits_->setText(QString::fromStdString(limitsRead.status == SummaryReadStatus::kInvalid
+                                                 ? limitsRead.message
+                                                 : confidenceLimitsText(limits, logic, step)));
   if (!readTextLines(folder / "t.cov", lines)) return;
   readCovarianceLines(lines, n, scan_);
   const CovarianceTable table = covarianceTable(scan_, k, logic);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -194,6 +195,13 @@ SummaryRead parseFitSummary(std::string_view json, const std::string& fileName, 
   summary.end = root.text("end");
   summary.chiSquare = root.number("chisquare");
   summary.degreesOfFreedom = root.integer("degrees_of_freedom");
+  const QJsonObject top = document.object();
+  if (top.contains(QLatin1String("converged"))) {
+    summary.converged = root.flag("converged");
+    summary.endDetail = root.text("end_detail");
+    summary.degreesOfFreedomFree = root.integer("degrees_of_freedom_free");
+    summary.chiSquareFree = root.number("chisquare_free");
+  }
 
   const std::vector<QJsonObject> parameters = objects(root.array("parameters"), "parameters", fault);
   for (size_t i = 0; i < parameters.size(); ++i) {
@@ -240,20 +248,27 @@ SummaryRead parseFitSummary(std::string_view json, const std::string& fileName, 
   }
 
   // Only a scan adds the limits.
-  if (document.object().contains(QLatin1String("limits"))) {
-    const std::vector<QJsonObject> limits = objects(root.array("limits"), "limits", fault);
+  for (const char* list : {"limits", "profile_limits"}) {
+    if (!top.contains(QLatin1String(list))) continue;
+    const bool standard = std::string(list) == "profile_limits";
+    const std::vector<QJsonObject> limits = objects(root.array(list), list, fault);
     for (size_t i = 0; i < limits.size(); ++i) {
-      Fields f(limits[i], indexed("limits", static_cast<int>(i)), fault);
+      Fields f(limits[i], indexed(list, static_cast<int>(i)), fault);
       ConfidenceLimitRow l;
       l.logic = f.integer("logic");
-      l.p = f.number("p").value_or(0.0);
+      l.p = f.number(standard ? "confidence" : "p").value_or(0.0);
+      if (standard) l.sigma = f.text("sigma");
       l.level = f.number("level").value_or(0.0);
       for (const auto& [key, bound] : {std::pair{"lower", &l.lower}, std::pair{"upper", &l.upper}}) {
         const QJsonValue v = f.required(key);
         if (!v.isUndefined() && !jsonBound(v, *bound) && fault.empty())
           fault = "field \"" + f.at(key) + "\" is neither a number, \"not reached\" nor null";
       }
-      summary.limits.push_back(l);
+      if (limits[i].contains(QLatin1String("lower_coarse"))) {
+        l.lowerCoarse = f.flag("lower_coarse");
+        l.upperCoarse = f.flag("upper_coarse");
+      }
+      (standard ? summary.profileLimits : summary.limits).push_back(l);
     }
   }
 
@@ -286,6 +301,15 @@ SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const s
       return invalid(fileName, where, "field lower is neither a number, \"not reached\" nor \"none\"");
     if (!takeBound(w, i, row.upper))
       return invalid(fileName, where, "field upper is neither a number, \"not reached\" nor \"none\"");
+    if (i + 2 <= w.size()) {
+      const auto isMark = [](const std::string& m) { return m == "coarse" || m == "fine"; };
+      if (!isMark(w[i]) || !isMark(w[i + 1]))
+        return invalid(fileName, where, "marks after field upper are not \"coarse\" or \"fine\"");
+      row.lowerCoarse = w[i] == "coarse";
+      row.upperCoarse = w[i + 1] == "coarse";
+      i += 2;
+      if (i < w.size() && (w[i] == "estimated" || w[i] == "known")) row.sigma = w[i++];
+    }
     if (i != w.size()) return invalid(fileName, where, "unexpected text after field upper");
     limits.push_back(row);
   }
@@ -326,12 +350,31 @@ std::string inverseUnit(const std::string& unit) {
   return unit.substr(0, unit.size() - suffix.size());
 }
 
-std::string confidenceLimitsText(const std::vector<ConfidenceLimitRow>& limits, int logic) {
+std::string boundText(const LimitBound& bound, int decimals) {
+  if (bound.kind != LimitBound::Kind::kValue) return boundText(bound);
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, bound.value, std::chars_format::fixed,
+                               std::clamp(decimals, 0, 12));
+  return std::string(buffer, r.ptr);
+}
+
+std::string confidenceLimitsText(const std::vector<ConfidenceLimitRow>& limits, int logic, double step) {
+  const auto shown = [step](const LimitBound& bound, bool coarse) {
+    std::string text = boundText(bound);
+    if (step > 0.0 && std::isfinite(step)) {
+      const double resolution = coarse ? step : step / 10.0;
+      // A step read back from float grid values (0.00999999 for 0.01) keeps its decimals.
+      text = boundText(bound, static_cast<int>(std::ceil(-std::log10(resolution) - 1e-3)));
+    }
+    return coarse ? text + " (coarse)" : text;
+  };
   std::string text;
   for (const ConfidenceLimitRow& l : limits) {
     if (l.logic != logic) continue;
     if (text.empty()) text = "Confidence limits, logic # " + std::to_string(logic) + ":";
-    text += "\np = " + significantText(l.p) + ": lower " + boundText(l.lower) + ", upper " + boundText(l.upper);
+    text += "\n" + (l.sigma.empty() ? "p = " + significantText(l.p)
+                                    : significantText(100.0 * l.p, 3) + " %, sigma " + l.sigma) +
+            ": lower " + shown(l.lower, l.lowerCoarse) + ", upper " + shown(l.upper, l.upperCoarse);
   }
   return text;
 }

@@ -52,10 +52,14 @@ struct LimitBound {
 
 struct ConfidenceLimitRow {
   int logic = 0;
-  double p = 0.0;      // confidence, 0.67 or 0.9772
+  double p = 0.0;      // confidence: 0.67 or 0.9772, or 0.6827 or 0.95 for the standard limits
+  std::string sigma;   // empty for the specified levels; "estimated" or "known" for the standard ones
   double level = 0.0;  // chi-square level of that confidence
   LimitBound lower;
   LimitBound upper;
+  // The scan's grid was too coarse to place the crossing.
+  bool lowerCoarse = false;
+  bool upperCoarse = false;
 };
 
 struct FitSummaryFile {
@@ -63,11 +67,17 @@ struct FitSummaryFile {
   std::string end;  // how the fit ended, e.g. "converged"
   std::optional<double> chiSquare;
   int degreesOfFreedom = 0;
+  // Whether the fit sits at a minimum, and why not; absent from summaries of older kernels.
+  std::optional<bool> converged;
+  std::string endDetail;
+  std::optional<int> degreesOfFreedomFree;  // points - free parameters
+  std::optional<double> chiSquareFree;
   std::vector<SummaryParameterRow> parameters;
   std::vector<int> correlationOrder;
   std::vector<std::vector<double>> correlation;
   std::vector<SummaryConstantRow> constants;
-  std::vector<ConfidenceLimitRow> limits;  // only after a confidence scan
+  std::vector<ConfidenceLimitRow> limits;         // only after a confidence scan
+  std::vector<ConfidenceLimitRow> profileLimits;  // the standard levels, after a scan
 };
 
 enum class SummaryReadStatus { kRead, kMissing, kInvalid };
@@ -82,8 +92,10 @@ SummaryRead parseFitSummary(std::string_view json, const std::string& fileName, 
 SummaryRead readFitSummary(const std::filesystem::path& file, FitSummaryFile& out);
 
 // The limits file: per line a logic number, p, the level, the lower and the upper bound,
-// blank-separated; a bound is a number, the two words "not reached", or "none". Blank lines are
-// skipped; LF and CR LF both end a line.
+// blank-separated; a bound is a number, the two words "not reached", or "none". Then, where the
+// kernel writes them, a mark for each bound ("coarse" or "fine") and, on the lines of the
+// standard limits, the basis ("estimated" or "known"). Blank lines are skipped; LF and CR LF
+// both end a line.
 SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const std::string& fileName,
                                   std::vector<ConfidenceLimitRow>& out);
 SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out);
@@ -96,8 +108,12 @@ std::string boundText(const LimitBound& bound);
 // The unit of a dissociation constant, the inverse of the association constant's ("uM^-1"
 // gives "uM"); empty when the association unit is not a plain inverse.
 std::string inverseUnit(const std::string& unit);
-// The lines stating the limits of one logic number, one per confidence level; empty when the
+// The lines stating the limits of one logic number, one per confidence level, each bound with no
+// more decimals than a grid of `step` supports (a tenth of the step, the step itself for a
+// coarse bound; full digits when step is 0) and "(coarse)" after a coarse one; empty when the
 // file holds none for it.
-std::string confidenceLimitsText(const std::vector<ConfidenceLimitRow>& limits, int logic);
+std::string confidenceLimitsText(const std::vector<ConfidenceLimitRow>& limits, int logic, double step = 0.0);
+// A bound with `decimals` decimals.
+std::string boundText(const LimitBound& bound, int decimals);
 
 }  // namespace talvorgui

@@ -64,6 +64,10 @@ QString experimentsText(const std::vector<int>& experiments) {
 UncertaintyPanel::UncertaintyPanel(QWidget* parent) : QWidget(parent) {
   status_ = caption("lblFitSummary", "");
   status_->setWordWrap(true);
+  degrees_ = caption("lblDegreesOfFreedomFree", "");
+  degrees_->setToolTip(QStringLiteral(
+      "The kernel counts points - experiments - free parameters (one degree of freedom per experiment); "
+      "the standard count, points - free parameters, is the one other fitting programs use."));
   errors_ =
       table("gridUncertainty", {QStringLiteral("Logic #"), QStringLiteral("Parameter"), QStringLiteral("Expt."),
                                 QStringLiteral("Value"), QStringLiteral("Std. error"), QStringLiteral("Scaled error")});
@@ -78,12 +82,14 @@ UncertaintyPanel::UncertaintyPanel(QWidget* parent) : QWidget(parent) {
   layout->addWidget(caption("lblConstants", "Equilibrium constants from the free energies:"));
   layout->addWidget(constants_, 1);
   layout->addWidget(status_);
+  layout->addWidget(degrees_);
 }
 
 void UncertaintyPanel::clear() {
   errors_->setRowCount(0);
   constants_->setRowCount(0);
   status_->clear();
+  degrees_->clear();
 }
 
 void UncertaintyPanel::showSummaryBeside(const std::string& base) {
@@ -114,7 +120,18 @@ void UncertaintyPanel::showSummary(const FitSummaryFile& summary) {
             QString::fromStdString(c.unit), text(c.kdUnit, kValueDigits), text(c.kdUnitError, kErrorDigits),
             c.kdUnit ? QString::fromStdString(inverseUnit(c.unit)) : QString()});
   }
-  status_->setText(QStringLiteral("Fit ended: ") + QString::fromStdString(summary.end));
+  QString status = QStringLiteral("Fit ended: ") + QString::fromStdString(summary.end);
+  if (summary.converged)
+    status += *summary.converged ? QStringLiteral("\nFit converged")
+                                 : QStringLiteral("\nFit stopped before a minimum: ") +
+                                       QString::fromStdString(summary.endDetail);
+  status_->setText(status);
+  if (summary.degreesOfFreedomFree)
+    degrees_->setText(QStringLiteral("Degrees of freedom: %1 (points - experiments - free parameters), %2 "
+                                     "(points - free parameters); chi-square over the latter: %3")
+                          .arg(summary.degreesOfFreedom)
+                          .arg(*summary.degreesOfFreedomFree)
+                          .arg(text(summary.chiSquareFree, kValueDigits)));
 }
 
 }  // namespace talvorgui

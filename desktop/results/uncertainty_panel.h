@@ -26,6 +26,7 @@ class UncertaintyPanel : public QWidget {
 
  private:
   QLabel* status_ = nullptr;
+  QLabel* degrees_ = nullptr;  // both counts of degrees of freedom
   QTableWidget* errors_ = nullptr;
   QTableWidget* constants_ = nullptr;
 };

@@ -23,15 +23,6 @@ constexpr double kModelChange = 1.0e-2;
 constexpr double kTruncation = 0.05;
 constexpr int kMaxStepTrials = 6;
 
-// With a relative error eta in the Jacobian, the smallest eigenvalue of the unit-diagonal
-// curvature moves by about 2 eta / sqrt(rcond) of itself. For eta near 2e-5 a reciprocal
-// condition of 1e-6 keeps the variance along the weakest direction good to a few per cent;
-// below it the numbers would be noise.
-constexpr double kMinReciprocalCondition = 1.0e-6;
-// A parameter is part of a nearly singular combination when its share of the weak eigenvector
-// is at least this large.
-constexpr double kInvolvement = 0.05;
-
 constexpr int kSide = ParameterCovariance::kSide;
 
 // Symmetric eigen-decomposition by cyclic Jacobi rotations: a (m x m, row-major) becomes
@@ -97,6 +88,7 @@ class CovarianceBuilder {
   ExperimentEvaluator& evaluator_;
   ParameterCovariance& out_;
   std::vector<double> curvature_;
+  std::array<double, kSide> gradient_{};
   ModelValues plus_{}, minus_{};
 };
 
@@ -178,6 +170,20 @@ bool CovarianceBuilder::accumulate() {
     for (int k = 1; k <= count; ++k)
       if (!derivative(e, logic[k], (*columns)[k])) return false;
     const CurveData& curve = state_.curve[ex.timeDomainIndex];
+    if (!evaluator_.evaluate(e, state_.parameters.value, plus_)) return false;
+    std::array<double, kMaxPoints + 1> residual{};
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      const double w = curve.points[i].w;
+      residual[i] = static_cast<double>(curve.points[i].y) - static_cast<double>(plus_[i]);
+      out_.sumOfSquares += w * residual[i] * residual[i];
+      if (w > 0.0) ++out_.weightedPoints;
+    }
+    for (int a = 1; a <= count; ++a) {
+      double sum = 0.0;
+      for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+        sum += static_cast<double>(curve.points[i].w) * residual[i] * (*columns)[a][i];
+      gradient_[logic[a]] += sum;
+    }
     for (int a = 1; a <= count; ++a) {
       for (int b = 1; b <= a; ++b) {
         double sum = 0.0;
@@ -200,67 +206,87 @@ std::string logicList(const std::vector<int>& logic) {
 void CovarianceBuilder::invert(Console& console) {
   const int n = state_.parameters.count;
   std::vector<int> candidates;
-  std::vector<int> undetermined;
+  std::vector<int> vanishing;
   for (int l = 1; l <= n; ++l) {
     if (!out_.free[l]) continue;
     if (c(l, l) > 0.0 && std::isfinite(c(l, l)))
       candidates.push_back(l);
     else
-      undetermined.push_back(l);
+      vanishing.push_back(l);
   }
-  if (!undetermined.empty())
-    console.line(ListLine() << "Covariance: the data do not determine parameters" << logicList(undetermined));
-
-  for (;;) {
-    const int m = static_cast<int>(candidates.size());
-    if (m == 0) break;
-    // Unit-diagonal form, so that the condition reflects correlation rather than units.
-    std::vector<double> a(static_cast<size_t>(m * m)), v;
+  out_.undetermined = vanishing;
+  out_.predictedDecrease = 0.0;
+  if (!vanishing.empty())
+    console.line(ListLine() << "Covariance: the data do not determine parameters" << logicList(vanishing));
+  const int m = static_cast<int>(candidates.size());
+  if (m == 0) return;
+  // Unit-diagonal form, so that the condition reflects correlation rather than units.
+  std::vector<double> a(static_cast<size_t>(m * m)), v;
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < m; ++j) {
+      const int li = candidates[static_cast<size_t>(i)], lj = candidates[static_cast<size_t>(j)];
+      a[static_cast<size_t>(i * m + j)] = c(li, lj) / std::sqrt(c(li, li) * c(lj, lj));
+    }
+  bool finite = true;
+  for (double x : a) finite = finite && std::isfinite(x);
+  if (!finite) {
+    console.line(ListLine() << "Covariance: the curvature of parameters" << logicList(candidates)
+                            << " is not a number; no standard errors for them.");
+    out_.undetermined.insert(out_.undetermined.end(), candidates.begin(), candidates.end());
+    std::sort(out_.undetermined.begin(), out_.undetermined.end());
+    out_.predictedDecrease = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  jacobiEigen(a, v, m);
+  auto V = [&](int i, int k) { return v[static_cast<size_t>(i * m + k)]; };
+  auto lambda = [&](int k) { return a[static_cast<size_t>(k * m + k)]; };
+  double largest = 0.0;
+  for (int k = 0; k < m; ++k) largest = std::max(largest, lambda(k));
+  std::vector<bool> strong(static_cast<size_t>(m)), involved(static_cast<size_t>(m), false);
+  for (int k = 0; k < m; ++k) {
+    strong[static_cast<size_t>(k)] = lambda(k) >= kMinReciprocalCondition * largest && lambda(k) > 0.0;
+    if (strong[static_cast<size_t>(k)]) continue;
     for (int i = 0; i < m; ++i)
-      for (int j = 0; j < m; ++j) {
-        const int li = candidates[static_cast<size_t>(i)], lj = candidates[static_cast<size_t>(j)];
-        a[static_cast<size_t>(i * m + j)] = c(li, lj) / std::sqrt(c(li, li) * c(lj, lj));
-      }
-    bool finite = true;
-    for (double x : a) finite = finite && std::isfinite(x);
-    if (!finite) {
-      console.line(ListLine() << "Covariance: the curvature of parameters" << logicList(candidates)
-                              << " is not a number; no standard errors for them.");
-      break;
+      if (std::fabs(V(i, k)) >= kInvolvement) involved[static_cast<size_t>(i)] = true;
+  }
+  std::vector<int> named;
+  for (int i = 0; i < m; ++i) {
+    const int li = candidates[static_cast<size_t>(i)];
+    if (involved[static_cast<size_t>(i)]) {
+      named.push_back(li);
+      continue;
     }
-    jacobiEigen(a, v, m);
-    double largest = 0.0;
-    for (int k = 0; k < m; ++k) largest = std::max(largest, a[static_cast<size_t>(k * m + k)]);
-    std::vector<bool> involved(static_cast<size_t>(m), false);
-    bool weak = false;
-    for (int k = 0; k < m; ++k) {
-      if (a[static_cast<size_t>(k * m + k)] >= kMinReciprocalCondition * largest) continue;
-      weak = true;
-      for (int i = 0; i < m; ++i)
-        if (std::fabs(v[static_cast<size_t>(i * m + k)]) >= kInvolvement) involved[static_cast<size_t>(i)] = true;
-    }
-    if (!weak) {
-      for (int i = 0; i < m; ++i) {
-        const int li = candidates[static_cast<size_t>(i)];
-        out_.determined[li] = true;
-        out_.order[++out_.count] = li;
-        for (int j = 0; j < m; ++j) {
-          const int lj = candidates[static_cast<size_t>(j)];
-          double sum = 0.0;
-          for (int k = 0; k < m; ++k)
-            sum += v[static_cast<size_t>(i * m + k)] * v[static_cast<size_t>(j * m + k)] /
-                   a[static_cast<size_t>(k * m + k)];
-          out_.at(li, lj) = sum / std::sqrt(c(li, li) * c(lj, lj));
-        }
-      }
-      break;
-    }
-    std::vector<int> named, rest;
-    for (int i = 0; i < m; ++i)
-      (involved[static_cast<size_t>(i)] ? named : rest).push_back(candidates[static_cast<size_t>(i)]);
+    out_.determined[li] = true;
+    out_.order[++out_.count] = li;
+  }
+  if (!named.empty())
     console.line(ListLine() << "Covariance: the curvature is singular or ill-conditioned in parameters"
                             << logicList(named) << "; no standard errors for them.");
-    candidates = rest;
+  out_.undetermined.insert(out_.undetermined.end(), named.begin(), named.end());
+  std::sort(out_.undetermined.begin(), out_.undetermined.end());
+
+  // The pseudo-inverse over the determined subspace (the strong eigenvectors), taken back from
+  // the unit-diagonal form; and g^T A^+ g in the same form, g scaled like A.
+  for (int i = 0; i < m; ++i) {
+    const int li = candidates[static_cast<size_t>(i)];
+    if (!out_.determined[li]) continue;
+    for (int j = 0; j < m; ++j) {
+      const int lj = candidates[static_cast<size_t>(j)];
+      if (!out_.determined[lj]) continue;
+      double sum = 0.0;
+      for (int k = 0; k < m; ++k)
+        if (strong[static_cast<size_t>(k)]) sum += V(i, k) * V(j, k) / lambda(k);
+      out_.at(li, lj) = sum / std::sqrt(c(li, li) * c(lj, lj));
+    }
+  }
+  for (int k = 0; k < m; ++k) {
+    if (!strong[static_cast<size_t>(k)]) continue;
+    double projection = 0.0;
+    for (int i = 0; i < m; ++i) {
+      const int li = candidates[static_cast<size_t>(i)];
+      projection += V(i, k) * gradient_[li] / std::sqrt(c(li, li));
+    }
+    out_.predictedDecrease += projection * projection / lambda(k);
   }
 }
 

@@ -42,6 +42,10 @@ bool readModel(const KernelState& state, const ExperimentRecord& ex, ModelDefini
 
 }  // namespace
 
+double constantAtEnergy(const DerivedConstant& c, double g) {
+  return c.kUnit * std::exp((g - c.energy) * kInverseGasConstant / c.temperature);
+}
+
 std::string concentrationUnitPower(int scalerCode, double units) {
   const double power = 1.0 - units;
   if (power == 0.0) return "dimensionless";
@@ -75,7 +79,15 @@ std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std
   for (int e = 1; e <= state.experimentCount; ++e) {
     const ExperimentRecord& ex = state.experiment[e];
     if (!ex.isEquilibrium() || !readModel(state, ex, *model, console)) continue;
-    if (model->solver.find("EQS") == std::string::npos) continue;
+    if (model->solver.find("EQS") == std::string::npos && model->solver.find("MFLD") == std::string::npos) continue;
+    // The free species of element 1 in a denaturation, as the model finds it from the totals.
+    const bool fold = ex.ground.experimentType.find("fold") != std::string::npos;
+    const int freeSpecies = ex.ground.total[3] != 0.0f   ? model->species - 2
+                            : ex.ground.total[2] != 0.0f ? model->species - 1
+                                                         : model->species;
+    const bool midpoints = fold && freeSpecies >= 1 && freeSpecies <= model->species &&
+                           model->entry[freeSpecies].isomers <= 1;
+    const size_t firstOfExperiment = out.size();
     // Species and isomer of each energy slot, walked as the model assigns them: a deltaG slot
     // opens a species, xsiteG slots fill its isomers or open the next species.
     int s = 0, k = 0;
@@ -93,6 +105,11 @@ std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std
         ++k;
         if (k == 1) ++s;
       }
+      if (contains(text, "mslope") && midpoints && s >= 1 && s <= model->species && model->entry[s].isomers <= 1) {
+        for (size_t i = firstOfExperiment; i < out.size(); ++i)
+          if (out[i].species == s && out[i].units == 1.0) out[i].slopeLogic = ex.slots[j].logic;
+        continue;
+      }
       if (!single && !site) continue;
       if (s < 1 || s > model->species) break;
       const int logic = ex.slots[j].logic;
@@ -105,6 +122,8 @@ std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std
       c.unit = concentrationUnitPower(model->scalerCode, c.units);
       c.hasKd = c.units == 2.0;
       const double g = p[logic];
+      c.energy = g;
+      c.cm = c.cmError = c.cmErrorScaled = nan;
       const double perKcal = c.temperature > 0.0 ? kInverseGasConstant / c.temperature : nan;
       c.k = std::exp(g * perKcal);
       c.kUnit = c.k * std::pow(10.0, -model->scalerCode * (c.units - 1.0));

@@ -45,6 +45,12 @@ std::string number(double v) {
   return std::string(buffer, r.ptr);
 }
 
+std::string brief(double v) {
+  char buffer[40];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 3);
+  return std::string(buffer, r.ptr);
+}
+
 std::string number(float v) {
   if (!std::isfinite(v)) return "null";
   char buffer[40];
@@ -156,6 +162,26 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
   auto covariance = std::make_unique<ParameterCovariance>();
   if (!computeParameterCovariance(state, fit.heldLogic, evaluator, console, *covariance)) return false;
   const double scale = std::sqrt(static_cast<double>(fit.chiSquare));
+  summary.undetermined = covariance->undetermined;
+  summary.sumOfSquares = covariance->sumOfSquares;
+  summary.points = covariance->weightedPoints;
+  for (int l = 1; l <= state.parameters.count; ++l)
+    if (covariance->free[l]) ++summary.freeParameters;
+  summary.degreesOfFreedomFree = summary.points - summary.freeParameters;
+  summary.chiSquareFree =
+      summary.degreesOfFreedomFree > 0 ? summary.sumOfSquares / summary.degreesOfFreedomFree : kNaN;
+  summary.predictedDecrease = covariance->predictedDecrease;
+  summary.converged = summary.predictedDecrease < kConvergedDecrease;
+  const std::string decrease = "predicted further decrease of the sum of weighted squares " +
+                               (std::isfinite(summary.predictedDecrease) ? brief(summary.predictedDecrease)
+                                                                         : std::string("not available"));
+  if (summary.converged) {
+    summary.endDetail = decrease + " below " + brief(kConvergedDecrease);
+    console.line(ListLine() << "Fit converged");
+  } else {
+    summary.endDetail = (end == FitEnd::kNoImprovement ? std::string("stalled") : fitEndText(end)) + ", " + decrease;
+    console.line(ListLine() << "Fit stopped before a minimum: " << summary.endDetail);
+  }
 
   std::array<double, kMaxParameters + 1> energyError{};
   energyError.fill(kNaN);
@@ -194,6 +220,23 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
     summary.matrix.push_back(row);
   }
   summary.constants = deriveConstants(state, state.parameters.value, energyError, console);
+  // Delta method for Cm = G / m: SE^2 = (var G - 2 Cm cov(G, m) + Cm^2 var m) / m^2.
+  for (DerivedConstant& c : summary.constants) {
+    if (c.slopeLogic == 0) continue;
+    const double m = state.parameters.value[c.slopeLogic];
+    c.cm = c.energy / m;
+    const int g = c.logic, s = c.slopeLogic;
+    if (covariance->determined[g] && covariance->determined[s]) {
+      const double variance =
+          (covariance->at(g, g) - 2.0 * c.cm * covariance->at(g, s) + c.cm * c.cm * covariance->at(s, s)) / (m * m);
+      c.cmError = variance >= 0.0 ? std::sqrt(variance) : kNaN;
+    } else if (covariance->determined[g] && !covariance->free[s]) {
+      c.cmError = covariance->standardError(g) / std::fabs(m);
+    } else if (covariance->determined[s] && !covariance->free[g]) {
+      c.cmError = std::fabs(c.cm) * covariance->standardError(s) / std::fabs(m);
+    }
+    c.cmErrorScaled = c.cmError * scale;
+  }
   return true;
 }
 
@@ -202,7 +245,17 @@ std::string renderFitSummary(const FitSummary& summary) {
   root.add("answer_file", quoted(summary.answerFile))
       .add("end", quoted(summary.end))
       .add("chisquare", number(summary.chiSquare))
-      .add("degrees_of_freedom", std::to_string(summary.degreesOfFreedom));
+      .add("degrees_of_freedom", std::to_string(summary.degreesOfFreedom))
+      .add("converged", summary.converged ? "true" : "false")
+      .add("end_detail", quoted(summary.endDetail))
+      .add("predicted_decrease", number(summary.predictedDecrease))
+      .add("points", std::to_string(summary.points))
+      .add("free_parameters", std::to_string(summary.freeParameters))
+      .add("degrees_of_freedom_free", std::to_string(summary.degreesOfFreedomFree))
+      .add("chisquare_free", number(summary.chiSquareFree));
+  std::vector<std::string> undetermined;
+  for (int l : summary.undetermined) undetermined.push_back(std::to_string(l));
+  root.add("undetermined", array(undetermined, 1, false));
 
   std::vector<std::string> items;
   for (const SummaryExperiment& e : summary.experiments)
@@ -241,37 +294,81 @@ std::string renderFitSummary(const FitSummary& summary) {
   root.add("correlation", Object(1).add("order", array(order, 2, false)).add("matrix", array(rows, 2, true)).str());
 
   items.clear();
-  for (const DerivedConstant& c : summary.constants)
-    items.push_back(Object(2)
-                        .add("logic", std::to_string(c.logic))
-                        .add("experiment", std::to_string(c.experiment))
-                        .add("species", std::to_string(c.species))
-                        .add("units", number(c.units))
-                        .add("temperature", number(static_cast<float>(c.temperature)))
-                        .add("K", number(c.k))
-                        .add("K_unit", number(c.kUnit))
-                        .add("unit", quoted(c.unit))
-                        .add("Kd_unit", c.hasKd ? number(c.kdUnit) : "null")
-                        .add("standard_error", Object(3)
-                                                   .add("K", number(c.kError))
-                                                   .add("K_unit", number(c.kUnitError))
-                                                   .add("Kd_unit", c.hasKd ? number(c.kdUnitError) : "null")
-                                                   .str())
-                        .str());
+  const double scale = std::sqrt(static_cast<double>(summary.chiSquare));
+  for (const DerivedConstant& c : summary.constants) {
+    // Limits of the constant: the scanned free energy's limits carried through K(G), which
+    // rises with G, so that Kd's lower limit comes from K's upper one.
+    std::vector<std::string> limits;
+    for (const std::vector<SummaryLimit>* list : {&summary.limits, &summary.profileLimits}) {
+      for (const SummaryLimit& l : *list) {
+        if (l.logic != c.logic) continue;
+        ProfileBound kLower = l.limits.lower, kUpper = l.limits.upper;
+        for (ProfileBound* b : {&kLower, &kUpper})
+          if (b->kind == ProfileBound::Kind::kValue) b->value = constantAtEnergy(c, b->value);
+        ProfileBound kdLower = kUpper, kdUpper = kLower;
+        for (ProfileBound* b : {&kdLower, &kdUpper})
+          if (b->kind == ProfileBound::Kind::kValue) b->value = 1.0 / b->value;
+        Object o(3);
+        o.add("p", number(l.confidence));
+        if (!l.sigma.empty()) o.add("sigma", quoted(l.sigma));
+        o.add("K_unit_lower", bound(kLower)).add("K_unit_upper", bound(kUpper));
+        o.add("Kd_unit_lower", c.hasKd ? bound(kdLower) : "null").add("Kd_unit_upper", c.hasKd ? bound(kdUpper) : "null");
+        limits.push_back(o.str());
+      }
+    }
+    Object o(2);
+    o.add("logic", std::to_string(c.logic))
+        .add("experiment", std::to_string(c.experiment))
+        .add("species", std::to_string(c.species))
+        .add("units", number(c.units))
+        .add("temperature", number(static_cast<float>(c.temperature)))
+        .add("K", number(c.k))
+        .add("K_unit", number(c.kUnit))
+        .add("unit", quoted(c.unit))
+        .add("Kd_unit", c.hasKd ? number(c.kdUnit) : "null")
+        .add("standard_error", Object(3)
+                                   .add("K", number(c.kError))
+                                   .add("K_unit", number(c.kUnitError))
+                                   .add("Kd_unit", c.hasKd ? number(c.kdUnitError) : "null")
+                                   .str())
+        .add("standard_error_scaled", Object(3)
+                                          .add("K", number(c.kError * scale))
+                                          .add("K_unit", number(c.kUnitError * scale))
+                                          .add("Kd_unit", c.hasKd ? number(c.kdUnitError * scale) : "null")
+                                          .str());
+    if (!limits.empty()) o.add("limits", array(limits, 3, true));
+    if (c.slopeLogic != 0)
+      o.add("Cm", Object(3)
+                      .add("slope_logic", std::to_string(c.slopeLogic))
+                      .add("value", number(c.cm))
+                      .add("standard_error", number(c.cmError))
+                      .add("standard_error_scaled", number(c.cmErrorScaled))
+                      .str());
+    items.push_back(o.str());
+  }
   root.add("constants", array(items, 1, true));
 
-  if (!summary.limits.empty()) {
-    items.clear();
-    for (const SummaryLimit& l : summary.limits)
-      items.push_back(Object(2)
-                          .add("logic", std::to_string(l.logic))
-                          .add("p", number(l.confidence))
-                          .add("level", number(static_cast<float>(l.level)))
-                          .add("lower", bound(l.limits.lower))
-                          .add("upper", bound(l.limits.upper))
-                          .str());
-    root.add("limits", array(items, 1, true));
-  }
+  const auto limitItems = [&](const std::vector<SummaryLimit>& list) {
+    std::vector<std::string> out;
+    for (const SummaryLimit& l : list) {
+      Object o(2);
+      o.add("logic", std::to_string(l.logic));
+      if (l.sigma.empty()) {
+        o.add("p", number(l.confidence));
+      } else {
+        o.add("confidence", number(l.confidence)).add("sigma", quoted(l.sigma));
+      }
+      o.add("level", number(static_cast<float>(l.level)))
+          .add("lower", bound(l.limits.lower))
+          .add("upper", bound(l.limits.upper))
+          .add("lower_coarse", l.limits.lower.coarse ? "true" : "false")
+          .add("upper_coarse", l.limits.upper.coarse ? "true" : "false");
+      out.push_back(o.str());
+    }
+    return out;
+  };
+  if (!summary.limits.empty()) root.add("limits", array(limitItems(summary.limits), 1, true));
+  if (!summary.profileLimits.empty()) root.add("profile_limits", array(limitItems(summary.profileLimits), 1, true));
   return root.str() + "\n";
 }
 

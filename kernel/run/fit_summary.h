@@ -38,6 +38,9 @@ struct SummaryParameter {
 struct SummaryLimit {
   int logic = 0;
   double confidence = 0.0;
+  // Empty for the specified levels; "estimated" (sigma from the residuals) or "known" (the data
+  // files' standard deviations taken as true) for the standard profile limits.
+  std::string sigma;
   double level = 0.0;
   ProfileLimits limits;
 };
@@ -48,13 +51,31 @@ struct FitSummary {
   std::string end;
   float chiSquare = 0.0f;
   int degreesOfFreedom = 0;
+  // At a minimum: the decrease of the raw sum of weighted squares that one more Gauss-Newton
+  // step predicts is below kConvergedDecrease.
+  bool converged = false;
+  std::string endDetail;
+  double predictedDecrease = 0.0;
+  // Points with weight and free parameters; points - free parameters, and the raw sum of
+  // weighted squares over that count (NaN when the count is not above 0).
+  int points = 0;
+  int freeParameters = 0;
+  int degreesOfFreedomFree = 0;
+  double sumOfSquares = 0.0;
+  double chiSquareFree = 0.0;
+  std::vector<int> undetermined;
   std::vector<SummaryExperiment> experiments;
   std::vector<SummaryParameter> parameters;
   std::vector<int> order;                   // correlation order: free, determined logic numbers
   std::vector<std::vector<double>> matrix;  // correlations in that order
   std::vector<DerivedConstant> constants;
-  std::vector<SummaryLimit> limits;  // written only when not empty
+  std::vector<SummaryLimit> limits;         // written only when not empty
+  std::vector<SummaryLimit> profileLimits;  // the standard levels; written only when not empty
 };
+
+// Below this predicted decrease of the raw sum of weighted squares the values lie within a few
+// hundredths of a standard error of the minimum.
+constexpr double kConvergedDecrease = 1.0e-3;
 
 // The end of a fit in the summary's words: "converged", "iteration limit", "no improvement",
 // "stopped", "decomposition failure" or "bounds blocked".
@@ -62,7 +83,8 @@ std::string fitEndText(FitEnd end);
 
 // Fills `summary` for the fit that has just ended at state.parameters.value: the covariance from
 // a fresh Jacobian through `evaluator`, scaled errors by fit.chiSquare, constants of EQS models.
-// Returns false only when the evaluator asked the run to stop.
+// Prints "Fit converged" or "Fit stopped before a minimum: " with the reason. Returns false only
+// when the evaluator asked the run to stop.
 bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, ExperimentEvaluator& evaluator,
                      Console& console, FitSummary& summary);
 

@@ -127,6 +127,43 @@ TEST(FitSummaryReader, ScanLimitsInTheSummaryMatchTheLimitsFile) {
   EXPECT_EQ(confidenceLimitsText(file, 3), "");
 }
 
+// A kernel that marks its crossings and adds the standard limits: the summary and the limits
+// file agree on every level, mark and basis; the window's text keeps the digits the grid of step
+// 0.005 supports and says which bounds are coarse.
+TEST(FitSummaryReader, StandardLimitsAndCoarseMarks) {
+  const FitSummaryFile summary = summaryOf("two-titrations-standard-scan.json");
+  const std::vector<ConfidenceLimitRow> file = limitsOf("two-titrations-standard-scan.lim");
+  ASSERT_EQ(summary.converged, std::optional<bool>(true));
+  EXPECT_EQ(summary.degreesOfFreedom, 26);
+  EXPECT_EQ(summary.degreesOfFreedomFree, std::optional<int>(28));
+  ASSERT_EQ(summary.limits.size(), size_t{2});
+  ASSERT_EQ(summary.profileLimits.size(), size_t{4});
+  ASSERT_EQ(file.size(), size_t{6});
+  std::vector<ConfidenceLimitRow> json = summary.limits;
+  json.insert(json.end(), summary.profileLimits.begin(), summary.profileLimits.end());
+  for (size_t i = 0; i < file.size(); ++i) {
+    const std::string where = "row " + std::to_string(i);
+    EXPECT_EQ(file[i].p, json[i].p) << where;
+    EXPECT_EQ(file[i].sigma, json[i].sigma) << where;
+    EXPECT_EQ(file[i].lowerCoarse, json[i].lowerCoarse) << where;
+    EXPECT_EQ(file[i].upperCoarse, json[i].upperCoarse) << where;
+    expectSameBound(file[i].lower, json[i].lower, where);
+    expectSameBound(file[i].upper, json[i].upper, where);
+  }
+  EXPECT_EQ(file[2].sigma, "estimated");
+  EXPECT_TRUE(file[2].lowerCoarse);
+  EXPECT_EQ(file[5].sigma, "known");
+  EXPECT_FALSE(file[5].upperCoarse);
+  EXPECT_EQ(confidenceLimitsText(file, 1, 0.005),
+            "Confidence limits, logic # 1:\n"
+            "p = 0.67: lower 6.9736, upper 7.0165\n"
+            "p = 0.9772: lower not reached, upper not reached\n"
+            "68.3 %, sigma estimated: lower 6.986 (coarse), upper 7.004 (coarse)\n"
+            "95 %, sigma estimated: lower 6.9761, upper 7.0139\n"
+            "68.3 %, sigma known: lower 6.9844, upper 7.0056\n"
+            "95 %, sigma known: lower 6.9741, upper 7.0160");
+}
+
 TEST(FitSummaryReader, BoundsWithoutACrossing) {
   const FitSummaryFile summary = summaryOf("limit-null.json");
   EXPECT_EQ(summary.limits[2].lower.kind, LimitBound::Kind::kNone);
@@ -150,6 +187,7 @@ TEST(FitSummaryReader, DamagedFilesNameTheFileAndThePlace) {
       {"bad-truncated.json", ": line 70: "},
       {"bad-value-is-text.json", ": field \"parameters[0].value\" is neither a number nor null"},
       {"bad-bound-word.lim", ": line 4: field lower is neither a number, \"not reached\" nor \"none\""},
+      {"bad-mark-word.lim", ": line 2: marks after field upper are not \"coarse\" or \"fine\""},
   };
   for (const Case& c : cases) {
     const std::filesystem::path path = kFixtures / c.file;
@@ -219,7 +257,8 @@ TEST(FitSummaryReader, ReadsWhatTheKernelLibraryWrites) {
   std::vector<ConfidenceLimitRow> limits;
   read = readConfidenceLimits(folder.path() / "t.lim", limits);
   ASSERT_EQ(read.status, SummaryReadStatus::kRead) << read.message;
-  ASSERT_EQ(limits.size(), size_t{2});
+  // The two specified levels, then the standard ones on both bases.
+  ASSERT_EQ(limits.size(), size_t{6});
   for (const ConfidenceLimitRow& l : limits) {
     EXPECT_EQ(l.logic, 1);
     EXPECT_EQ(l.lower.kind, LimitBound::Kind::kValue);
@@ -229,4 +268,8 @@ TEST(FitSummaryReader, ReadsWhatTheKernelLibraryWrites) {
   }
   EXPECT_EQ(limits[0].p, 0.67);
   EXPECT_EQ(limits[1].p, 0.9772);
+  EXPECT_EQ(limits[2].p, 0.6827);
+  EXPECT_EQ(limits[2].sigma, "estimated");
+  EXPECT_EQ(limits[5].p, 0.95);
+  EXPECT_EQ(limits[5].sigma, "known");
 }

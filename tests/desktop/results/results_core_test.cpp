@@ -536,6 +536,28 @@ TEST(ConfidenceScan, LevelsAboveOrBelowThePlotAreReported) {
   EXPECT_TRUE(confidencePlot(scan, 1, 1, 2).flat);
 }
 
+// The standard levels are dashed and labelled beside the specified ones, which keep their lines;
+// a standard level outside the plotted range is left out without a word.
+TEST(ConfidenceScan, StandardLevelsAreDashedAndLabelled) {
+  ScanResult scan;
+  scan.points[1] = {{1.0, 10.0}, {2.0, 5.0}, {3.0, 20.0}};
+  const ConfidencePlot plot =
+      confidencePlot(scan, 1, 6.0, 12.0, {{5.5, "68.3 %"}, {9.0, "95 %"}, {40.0, "beyond"}});
+  std::vector<double> dashed;
+  for (const PlotPrimitive& p : plot.items)
+    if (p.kind == PrimitiveKind::kLine && p.dashed) dashed.push_back(p.y1);
+  ASSERT_EQ(dashed.size(), 2u);
+  EXPECT_NEAR(dashed[1], 100 + 850 * (9.0 - 5.0) / (20.1 - 5.0), 1e-9);
+  const auto hasText = [&](const std::string& text) {
+    return std::any_of(plot.items.begin(), plot.items.end(), [&](const PlotPrimitive& p) { return p.text == text; });
+  };
+  EXPECT_TRUE(hasText("68.3 %"));
+  EXPECT_TRUE(hasText("95 %"));
+  EXPECT_FALSE(hasText("beyond"));
+  EXPECT_EQ(countItems(plot.items, PrimitiveKind::kLine, PaletteColour{0, 0, 255}, 2), 1);
+  EXPECT_EQ(countItems(plot.items, PrimitiveKind::kLine, PaletteColour{0, 255, 0}, 2), 1);
+}
+
 TEST(ConfidenceScan, CovarianceVectorsWrapAfterFiveNumbers) {
   // Seven parameters: two lines per scan point.
   std::vector<std::string> lines;

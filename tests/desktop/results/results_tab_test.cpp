@@ -218,6 +218,16 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   // The specified table keeps its own content beside them.
   QCOMPARE(gridText(named<QTableWidget>(tab_.get(), QStringLiteral("MSHFlexGrid2")), 1, 1), QStringLiteral("6.994950"));
 
+  // A kernel that judges its end and counts both degrees of freedom says so under the tables.
+  QFile::remove(projectPath(QStringLiteral("fit.json")));
+  QFile::copy(fixtures + QStringLiteral("/two-titrations-standard-scan.json"), projectPath(QStringLiteral("fit.json")));
+  tab_->displayLastResults();
+  QCOMPARE(status->text(), QStringLiteral("Fit ended: no improvement\nFit converged"));
+  auto* degrees = named<QLabel>(tab_.get(), QStringLiteral("lblDegreesOfFreedomFree"));
+  QVERIFY(degrees->text().startsWith(QStringLiteral("Degrees of freedom: 26 (points - experiments - free "
+                                                    "parameters), 28 (points - free parameters)")));
+  QVERIFY(!degrees->toolTip().isEmpty());
+
   // A damaged summary says why instead of showing numbers.
   QFile::remove(projectPath(QStringLiteral("fit.json")));
   QFile::copy(fixtures + QStringLiteral("/bad-value-is-text.json"), projectPath(QStringLiteral("fit.json")));
@@ -266,9 +276,10 @@ void ResultsTabTest::covarianceWindowStatesTheLimits() {
   runner_.leaves.push_back({fixtures + "/two-titrations-scan.lim", "t.lim"});
   for (const char* name : {"t.con", "t.cov"}) QFile::remove(appDir_->filePath(QString::fromLatin1(name)));
   analyze->click();
+  // A grid of step 0.01 supports three decimals.
   QCOMPARE(limits->text(), QStringLiteral("Confidence limits, logic # 1:\n"
-                                          "p = 0.67: lower 6.974, upper 7.01608\n"
-                                          "p = 0.9772: lower 6.94111, upper 7.04991"));
+                                          "p = 0.67: lower 6.974, upper 7.016\n"
+                                          "p = 0.9772: lower 6.941, upper 7.050"));
   // The plot keeps its drawing: the scan's points are still drawn.
   QVERIFY(!form8->picture()->items().empty());
 }

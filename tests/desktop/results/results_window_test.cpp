@@ -291,10 +291,11 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   QVERIFY(table->item(0, 1)->text().startsWith(QStringLiteral("chisq: ")));
   QCOMPARE(table->item(1, 1)->text().toDouble(), 6.8);
   QCOMPARE(table->item(1, 2)->background().color(), QColor(192, 192, 255));
-  // The kernel's limits of deltaG stand under the plot.
-  QVERIFY(widget<QLabel>("lblLimits")
-              ->text()
-              .startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower 6.9")));
+  // The kernel's limits of deltaG stand under the plot; a grid of step 0.1 is too coarse for
+  // an interval a few hundredths wide, and the label says so.
+  const QString limitsText = widget<QLabel>("lblLimits")->text();
+  QVERIFY2(limitsText.startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower ")), qPrintable(limitsText));
+  QVERIFY2(limitsText.contains(QStringLiteral("(coarse)")), qPrintable(limitsText));
   QVERIFY(window_->findChild<QWidget*>(QStringLiteral("Form8"))
               ->grab()
               .save(QStringLiteral(TALVOR_SCREENSHOT_DIR "/covariance.png")));

@@ -113,8 +113,9 @@ TEST(ParameterCovariance, SharedAndFixedSlotsCountAsInTheFit) {
   EXPECT_TRUE(console.errors.empty());
 }
 
-// y = (a + b) x + c: a and b enter only as their sum; d does not enter at all. Neither gets a
-// number; c, which the data do determine apart from them, keeps one.
+// y = (a + b) x^2 + c: a and b enter only as their sum; d does not enter at all. Neither gets a
+// number; c, which the data do determine apart from them, keeps the error it has whichever of a
+// and b is held: that of the fit of s x^2 + c, Sx4 / (n Sx4 - Sx2^2) in variance.
 TEST(ParameterCovariance, SingularCurvatureGivesNoNumbersAndNamesTheParameters) {
   auto state = std::make_unique<KernelState>();
   state->parameters.count = 4;
@@ -133,8 +134,11 @@ TEST(ParameterCovariance, SingularCurvatureGivesNoNumbersAndNamesTheParameters) 
   ParameterCovariance cov;
   ASSERT_TRUE(computeParameterCovariance(*state, 0, evaluator, console, cov));
   for (int l : {1, 2, 4}) EXPECT_TRUE(std::isnan(cov.standardError(l))) << l;
-  EXPECT_NEAR(cov.standardError(3), std::sqrt(1.0 / 8.0), 1e-5);
+  double sx2 = 0.0, sx4 = 0.0;
+  for (int i = 1; i <= 8; ++i) sx2 += i * i, sx4 += i * i * i * i;
+  EXPECT_NEAR(cov.standardError(3), std::sqrt(sx4 / (8 * sx4 - sx2 * sx2)), 1e-5);
   EXPECT_EQ(cov.count, 1);
+  EXPECT_EQ(cov.undetermined, (std::vector<int>{1, 2, 4}));
   EXPECT_TRUE(console.saw("do not determine parameters 4"));
   EXPECT_TRUE(console.saw("ill-conditioned in parameters 1 2;"));
 }

@@ -73,3 +73,70 @@ TEST(ProfileLimits, RefitsThatAreNotNumbersAreIgnored) {
 
 }  // namespace
 }  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// A scan of chi(v) = 1 + 4 (v - 1.97)^2 whose grid steps 0.5 from -0.5: the grid value 2.0 lies
+// just below level 1.01 (half-width 0.05), so the grid alone puts both crossings beside 2.0,
+// above the best fit.
+TEST(ScanLimits, ACoarseGridStillBracketsTheFitAndIsMarked) {
+  const double centre = 1.97;
+  const auto grid = parabola(centre, 4.0, 1.0, -0.5, 7.5, 0.5);
+  const ProfileLimits gridOnly = profileLimits(grid, 1.01);
+  ASSERT_EQ(gridOnly.lower.kind, ProfileBound::Kind::kValue);
+  EXPECT_GT(gridOnly.lower.value, centre);  // the fault the fitted point mends
+  const ProfileLimits limits = scanLimits(grid, {centre, 1.0}, 1.01);
+  ASSERT_EQ(limits.lower.kind, ProfileBound::Kind::kValue);
+  ASSERT_EQ(limits.upper.kind, ProfileBound::Kind::kValue);
+  EXPECT_LT(limits.lower.value, centre);
+  EXPECT_GT(limits.upper.value, centre);
+  EXPECT_TRUE(limits.lower.coarse);
+  EXPECT_TRUE(limits.upper.coarse);
+  // The console keeps no digit finer than the bracket (0.47 and 0.5 here): one decimal.
+  EXPECT_EQ(boundDecimals(limits.lower), 1);
+  EXPECT_EQ(boundDecimals(limits.upper), 1);
+}
+
+// A fine grid: no mark, and the crossings of the analytic parabola within interpolation error.
+TEST(ScanLimits, AFineGridGivesUnmarkedAnalyticCrossings) {
+  const double centre = 2.03;
+  for (double level : {1.25, 2.0, 5.0}) {
+    SCOPED_TRACE(level);
+    const double half = std::sqrt((level - 1.0) / 4.0);
+    const double step = half / 10.0;
+    const ProfileLimits limits = scanLimits(parabola(centre, 4.0, 1.0, centre - 3 * half, centre + 3 * half, step),
+                                            {centre, 1.0}, level);
+    ASSERT_EQ(limits.lower.kind, ProfileBound::Kind::kValue);
+    ASSERT_EQ(limits.upper.kind, ProfileBound::Kind::kValue);
+    EXPECT_FALSE(limits.lower.coarse);
+    EXPECT_FALSE(limits.upper.coarse);
+    // Chord of a parabola over h: at most h^2 chi'' / 8 in chi-square, over the slope 8 half.
+    const double tolerance = step * step * 8.0 / 8.0 / (8.0 * half) * 2.0;
+    EXPECT_NEAR(limits.lower.value, centre - half, tolerance);
+    EXPECT_NEAR(limits.upper.value, centre + half, tolerance);
+    EXPECT_GE(boundDecimals(limits.lower), 2);
+  }
+}
+
+// A grid whose step exceeds the interval, with the fit between two grid values: both crossings
+// lie between the fitted point and a grid value.
+TEST(ScanLimits, AStepWiderThanTheIntervalIsCoarseBesideTheFit) {
+  const std::vector<ProfilePoint> grid = {{1.0, 1.0 + 4.0 * 1.0}, {3.0, 1.0 + 4.0 * 1.0}};
+  const ProfileLimits limits = scanLimits(grid, {2.0, 1.0}, 1.04);
+  ASSERT_EQ(limits.lower.kind, ProfileBound::Kind::kValue);
+  EXPECT_TRUE(limits.lower.besideFit);
+  EXPECT_TRUE(limits.lower.coarse);
+  EXPECT_TRUE(limits.upper.coarse);
+}
+
+TEST(StandardProfileLevel, BothBases) {
+  // Known sigma: S_min + 3.84 in S, i.e. over nu in the reported units.
+  EXPECT_NEAR(standardProfileLevel(0.95, true, 2.0, 20, 24), 2.0 + 3.841458820694 / 20, 1e-9);
+  // Estimated sigma, nu' = 2: F(1, 2; q) = t_2((1 + q) / 2)^2 = 2 q^2 / (1 - q^2).
+  const double q = 0.6827;
+  EXPECT_NEAR(standardProfileLevel(q, false, 2.0, 20, 2), 2.0 * (1 + q * q / (1 - q * q)), 1e-9);
+}
+
+}  // namespace
+}  // namespace talvor

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -180,9 +181,13 @@ struct FittedExample {
   FitState fit;
   FitSummary summary;
 
-  explicit FittedExample(const std::string& name) {
+  // `change` may rewrite the copied project and `settings` adjust the settings before the fit.
+  explicit FittedExample(const std::string& name, const std::function<void(const TempDir&)>& change = {},
+                         const std::function<void(KernelSettings&)>& settings = {}) {
     dir.copyExample(name, "nosim.tbl");
+    if (change) change(dir);
     EXPECT_TRUE(readSettings("global.tbl", state->settings, console));
+    if (settings) settings(state->settings);
     EXPECT_EQ(readAnswerFile(*state, console), ReadResult::kOk);
     fit.flamde = state->settings.initialFlamde;
     EquilibriumEvaluator evaluator(*state, console);
@@ -307,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, AgainstClosedForm,
                            return std::string(info.param.example[0] == 't' ? "Binding" : "Denaturation");
                          });
 
-TEST(FitSummary, FixedParametersHaveNoErrorsAndTwoStateModelsNoConstants) {
+TEST(FitSummary, FixedParametersHaveNoErrors) {
   FittedExample binding("two-titrations");
   for (int logic : {3, 4}) {
     EXPECT_TRUE(binding.parameter(logic).fixed);
@@ -317,7 +322,6 @@ TEST(FitSummary, FixedParametersHaveNoErrorsAndTwoStateModelsNoConstants) {
   EXPECT_EQ(binding.parameter(2).kind, "Xval");
   EXPECT_EQ(binding.parameter(1).descriptor, "bindm.ans deltaG");
   FittedExample denaturation("denaturation");
-  EXPECT_TRUE(denaturation.summary.constants.empty());
   EXPECT_EQ(denaturation.parameter(2).kind, "mslope");
 }
 
@@ -397,8 +401,11 @@ TEST(FitSummaryRun, AnalysisLeavesASummaryThatAgreesWithTheResultFile) {
   ASSERT_TRUE(ok) << dir.read("t.json");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.json.part"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.lim"));
-  EXPECT_EQ(json.keys(), (std::set<std::string>{"answer_file", "end", "chisquare", "degrees_of_freedom", "experiments",
-                                                "parameters", "correlation", "constants"}));
+  EXPECT_EQ(json.keys(),
+            (std::set<std::string>{"answer_file", "end", "chisquare", "degrees_of_freedom", "converged", "end_detail",
+                                   "predicted_decrease", "points", "free_parameters", "degrees_of_freedom_free",
+                                   "chisquare_free", "undetermined", "experiments", "parameters", "correlation",
+                                   "constants"}));
   const auto res = linesOf(dir.path() / "t.res");
   EXPECT_EQ(json["answer_file"].text, "t.ans");
   EXPECT_TRUE((std::set<std::string>{"converged", "iteration limit", "no improvement"}).count(json["end"].text));
@@ -421,7 +428,12 @@ TEST(FitSummaryRun, AnalysisLeavesASummaryThatAgreesWithTheResultFile) {
   EXPECT_EQ(json["correlation"]["matrix"].items[0].items[0].number, 1.0);
   const Json& constant = json["constants"].items.at(0);
   EXPECT_EQ(constant.keys(), (std::set<std::string>{"logic", "experiment", "species", "units", "temperature", "K",
-                                                    "K_unit", "unit", "Kd_unit", "standard_error"}));
+                                                    "K_unit", "unit", "Kd_unit", "standard_error",
+                                                    "standard_error_scaled"}));
+  // Two experiments of 15 points, two free parameters.
+  EXPECT_EQ(json["degrees_of_freedom_free"].number, 28);
+  EXPECT_NEAR(json["chisquare_free"].number * 28, json["chisquare"].number * json["degrees_of_freedom"].number,
+              1e-5 * json["chisquare_free"].number * 28);
   EXPECT_EQ(constant["unit"].text, "uM^-1");
   EXPECT_NEAR(constant["Kd_unit"].number * constant["K_unit"].number, 1.0, 1e-9);
 }
@@ -446,7 +458,8 @@ TEST(FitSummaryRun, ScanAddsLimitsToTheSummaryAndALimFile) {
   ASSERT_EQ(limits.size(), 2u);
   const double best = json["parameters"].items[0]["value"].number;
   for (const Json& l : limits) {
-    EXPECT_EQ(l.keys(), (std::set<std::string>{"logic", "p", "level", "lower", "upper"}));
+    EXPECT_EQ(l.keys(),
+              (std::set<std::string>{"logic", "p", "level", "lower", "upper", "lower_coarse", "upper_coarse"}));
     EXPECT_EQ(l["logic"].number, 1);
     EXPECT_LT(l["lower"].number, best);
     EXPECT_GT(l["upper"].number, best);
@@ -456,7 +469,10 @@ TEST(FitSummaryRun, ScanAddsLimitsToTheSummaryAndALimFile) {
   // The wider level gives the wider interval.
   EXPECT_LT(limits[1]["lower"].number, limits[0]["lower"].number);
   const auto lim = linesOf(dir.path() / "t.lim");
-  ASSERT_EQ(lim.size(), 2u);
+  ASSERT_EQ(lim.size(), 6u);  // the two specified levels, then 0.6827 and 0.95 on both bases
+  EXPECT_EQ(lim[2].substr(0, 9), "1 0.6827 ");
+  EXPECT_EQ(lim[2].substr(lim[2].size() - 10), " estimated");
+  EXPECT_EQ(lim[5].substr(lim[5].size() - 6), " known");
   std::istringstream first(lim[0]);
   int logic = 0;
   double p = 0, level = 0, lower = 0, upper = 0;
@@ -480,8 +496,8 @@ TEST(FitSummaryRun, ScanThatStaysBelowALevelReportsNotReached) {
   request.scanRange[1] = {1.598, 1.6015, 0.001};  // a narrow grid around the best value
   RunSequence(console, request);
   const auto lim = linesOf(dir.path() / "t.lim");
-  ASSERT_EQ(lim.size(), 2u);
-  EXPECT_NE(lim[1].find("not reached not reached"), std::string::npos) << lim[1];
+  ASSERT_EQ(lim.size(), 6u);
+  EXPECT_NE(lim[1].find("not reached not reached fine fine"), std::string::npos) << lim[1];
   bool ok = false;
   const Json json = readJson(dir.path() / "t.json", ok);
   ASSERT_TRUE(ok);
@@ -538,6 +554,481 @@ TEST(FitSummaryRun, SimulationWritesNoSummary) {
   RunSequence(console, request);
   ASSERT_TRUE(console.saw("Simulation complete."));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.json"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Uncertainties checked against calculations made here in double precision.
+
+// Quantiles by other means than the kernel's: the normal by bisection on erfc, Student t by
+// Simpson integration of its density.
+double normalQuantile(double p) {
+  double lo = 0.0, hi = 10.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (lo + hi) / 2;
+    (1.0 - 0.5 * std::erfc(mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+double tQuantile(double p, double nu) {
+  const double c = std::exp(std::lgamma((nu + 1) / 2) - std::lgamma(nu / 2)) / std::sqrt(nu * std::acos(-1.0));
+  const auto density = [&](double t) { return c * std::pow(1 + t * t / nu, -(nu + 1) / 2); };
+  const auto cdf = [&](double t) {
+    const int n = 4000;
+    const double h = t / n;
+    double sum = density(0) + density(t);
+    for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * density(i * h);
+    return 0.5 + sum * h / 3;
+  };
+  double lo = 0.0, hi = 50.0;
+  for (int i = 0; i < 100; ++i) {
+    const double mid = (lo + hi) / 2;
+    (cdf(mid) < p ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+// The raw sum of weighted squares of the closed form over all experiments of `state`.
+double closedFormSum(const KernelState& state, const ClosedForm& model, const std::vector<double>& q) {
+  double sum = 0.0;
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    const CurveData& c = state.curve[state.experiment[e].timeDomainIndex];
+    for (int i = c.firstPoint; i <= c.lastPoint; ++i) {
+      const double r = c.points[i].y - model(state, e, q, c.points[i].x);
+      sum += c.points[i].w * r * r;
+    }
+  }
+  return sum;
+}
+
+// Levenberg-Marquardt in double over the entries of q that `free` marks; returns the minimum sum.
+double minimise(const KernelState& state, const ClosedForm& model, std::vector<double>& q,
+                const std::vector<bool>& free) {
+  std::vector<size_t> idx;
+  for (size_t k = 0; k < q.size(); ++k)
+    if (free[k]) idx.push_back(k);
+  const size_t n = idx.size();
+  double s = closedFormSum(state, model, q), lambda = 1e-3;
+  for (int iteration = 0; iteration < 500 && n > 0; ++iteration) {
+    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+    std::vector<double> g(n, 0.0);
+    for (int e = 1; e <= state.experimentCount; ++e) {
+      const CurveData& c = state.curve[state.experiment[e].timeDomainIndex];
+      for (int i = c.firstPoint; i <= c.lastPoint; ++i) {
+        const double x = c.points[i].x, w = c.points[i].w;
+        const double r = c.points[i].y - model(state, e, q, x);
+        std::vector<double> d(n);
+        for (size_t k = 0; k < n; ++k) {
+          const double h = 1e-6 * std::max(1.0, std::fabs(q[idx[k]]));
+          auto up = q, down = q;
+          up[idx[k]] += h;
+          down[idx[k]] -= h;
+          d[k] = (model(state, e, up, x) - model(state, e, down, x)) / (2 * h);
+        }
+        for (size_t r1 = 0; r1 < n; ++r1) {
+          g[r1] += w * r * d[r1];
+          for (size_t r2 = 0; r2 < n; ++r2) a[r1][r2] += w * d[r1] * d[r2];
+        }
+      }
+    }
+    bool improved = false;
+    for (int attempt = 0; attempt < 30 && !improved; ++attempt) {
+      auto m = a;
+      auto b = g;
+      for (size_t k = 0; k < n; ++k) m[k][k] *= 1 + lambda;
+      for (size_t col = 0; col < n; ++col) {  // Gaussian elimination; m is positive definite
+        for (size_t r = col + 1; r < n; ++r) {
+          const double f = m[r][col] / m[col][col];
+          for (size_t c2 = col; c2 < n; ++c2) m[r][c2] -= f * m[col][c2];
+          b[r] -= f * b[col];
+        }
+      }
+      std::vector<double> delta(n);
+      for (size_t k = n; k-- > 0;) {
+        double v = b[k];
+        for (size_t c2 = k + 1; c2 < n; ++c2) v -= m[k][c2] * delta[c2];
+        delta[k] = v / m[k][k];
+      }
+      auto trial = q;
+      for (size_t k = 0; k < n; ++k) trial[idx[k]] += delta[k];
+      const double st = closedFormSum(state, model, trial);
+      if (st <= s) {
+        improved = true;
+        const bool done = s - st <= 1e-13 * s;
+        q = trial;
+        s = st;
+        lambda = std::max(lambda / 10, 1e-12);
+        if (done) return s;
+      } else {
+        lambda *= 10;
+      }
+    }
+    if (!improved) break;
+  }
+  return s;
+}
+
+// Where the profile of q[0] (the rest refitted) crosses `level` on the side `direction`,
+// starting from the minimum q and stepping by `step`: bisection once the level is passed.
+double profileCrossing(const KernelState& state, const ClosedForm& model, const std::vector<double>& best,
+                       double level, double direction, double step) {
+  std::vector<bool> rest(best.size(), true);
+  rest[0] = false;
+  const auto profile = [&](double v) {
+    auto q = best;
+    q[0] = v;
+    return minimise(state, model, q, rest);
+  };
+  double inside = best[0], outside = best[0] + direction * step;
+  while (profile(outside) < level) {
+    inside = outside;
+    outside += direction * step;
+  }
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (inside + outside) / 2;
+    (profile(mid) < level ? inside : outside) = mid;
+  }
+  return (inside + outside) / 2;
+}
+
+struct ProfileCase {
+  const char* name;
+  const char* example;
+  ClosedForm model;
+  std::vector<double> truth;  // free parameters in logic order, the scanned one first
+  unsigned seed;
+};
+
+class AgainstIndependentProfile : public ::testing::TestWithParam<ProfileCase> {};
+
+// Data simulated here from the closed form with Gaussian noise, fitted and scanned by the
+// kernel; the standard profile limits against the crossings of a profile refitted here.
+TEST_P(AgainstIndependentProfile, StandardLimitsOnBothBases) {
+  const ProfileCase& c = GetParam();
+  RecordProperty("seed", static_cast<int>(c.seed));
+  SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
+  TempDir dir;
+  dir.copyExample(c.example, "nosim.tbl");
+  RecordingConsole console;
+  {
+    auto state = std::make_unique<KernelState>();
+    ASSERT_TRUE(readSettings("global.tbl", state->settings, console));
+    ASSERT_EQ(readAnswerFile(*state, console), ReadResult::kOk);
+    std::mt19937 random(c.seed);
+    for (int e = 1; e <= state->experimentCount; ++e) {
+      const CurveData& curve = state->curve[state->experiment[e].timeDomainIndex];
+      std::string text;
+      for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+        const double sigma = 1.0 / std::sqrt(curve.points[i].w);
+        std::normal_distribution<double> noise(0.0, sigma);
+        char line[96];
+        std::snprintf(line, sizeof line, "%.6g %.7f %.4f\n", curve.points[i].x,
+                      c.model(*state, e, c.truth, curve.points[i].x) + noise(random), sigma);
+        text += line;
+      }
+      dir.write(state->experiment[e].dataFileName, text);
+    }
+  }
+  RunRequest analysis;
+  analysis.library = true;
+  RunSequence(console, analysis);
+  bool ok = false;
+  const Json fitted = readJson(dir.path() / "t.json", ok);
+  ASSERT_TRUE(ok);
+  const double best = fitted["parameters"].items[0]["value"].number;
+  const double se = fitted["parameters"].items[0]["standard_error"].number;
+  const double wide = std::max(se, fitted["parameters"].items[0]["standard_error_scaled"].number);
+  RunRequest scan;
+  scan.library = true;
+  scan.mode = 1;
+  scan.scanCount = 1;
+  scan.scanLogic[1] = 1;
+  scan.scanRange[1] = {best - 4.5 * wide, best + 4.5 * wide, wide / 10};
+  RunSequence(console, scan);
+  const Json json = readJson(dir.path() / "t.json", ok);
+  ASSERT_TRUE(ok) << dir.read("t.json");
+  const auto& kernel = json["profile_limits"].items;
+  ASSERT_EQ(kernel.size(), 4u);
+
+  // The same data, fitted and profiled here.
+  auto state = std::make_unique<KernelState>();
+  ASSERT_TRUE(readSettings("global.tbl", state->settings, console));
+  ASSERT_EQ(readAnswerFile(*state, console), ReadResult::kOk);
+  std::vector<double> q = c.truth;
+  const double sMin = minimise(*state, c.model, q, std::vector<bool>(q.size(), true));
+  int points = 0;
+  for (int e = 1; e <= state->experimentCount; ++e) {
+    const CurveData& curve = state->curve[state->experiment[e].timeDomainIndex];
+    points += curve.lastPoint - curve.firstPoint + 1;
+  }
+  const double nuFree = points - static_cast<double>(q.size());
+  EXPECT_EQ(json["degrees_of_freedom_free"].number, nuFree);
+  for (const Json& limit : kernel) {
+    const double confidence = limit["confidence"].number;
+    const std::string sigma = limit["sigma"].text;
+    SCOPED_TRACE(::testing::Message() << confidence << " " << sigma);
+    const double level = sigma == "known" ? sMin + std::pow(normalQuantile((1 + confidence) / 2), 2)
+                                          : sMin * (1 + std::pow(tQuantile((1 + confidence) / 2, nuFree), 2) / nuFree);
+    const double lower = profileCrossing(*state, c.model, q, level, -1.0, wide / 2);
+    const double upper = profileCrossing(*state, c.model, q, level, +1.0, wide / 2);
+    const double width = upper - lower;
+    EXPECT_NEAR(limit["lower"].number, lower, 0.02 * width);
+    EXPECT_NEAR(limit["upper"].number, upper, 0.02 * width);
+    EXPECT_EQ(limit["lower_coarse"].boolean, false);
+    EXPECT_EQ(limit["upper_coarse"].boolean, false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulated, AgainstIndependentProfile,
+                         ::testing::Values(ProfileCase{"Binding", "two-titrations", binding, {7.0, 1.6}, 20261},
+                                           ProfileCase{"Denaturation", "denaturation", twoState,
+                                                       {5.0, 1.25, 10.0, 2.0}, 20262}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The binding data are nearly linear in the free energy: its estimated 68.3 % limits lie at
+// -+ t(nu', 0.84135) standard errors scaled by the chi-square over nu' = points - free
+// parameters; and the constants' limits are the free energy's carried through K(G).
+TEST(FitSummaryRun, NearlyLinearLimitsAreTStandardErrorsAndConstantsFollowTheirEnergy) {
+  TempDir dir;
+  dir.copyExample("two-titrations", "nosim.tbl");
+  RecordingConsole console;
+  RunRequest analysis;
+  analysis.library = true;
+  RunSequence(console, analysis);
+  bool ok = false;
+  const Json fitted = readJson(dir.path() / "t.json", ok);
+  ASSERT_TRUE(ok);
+  const double best = fitted["parameters"].items[0]["value"].number;
+  const double se = fitted["parameters"].items[0]["standard_error"].number;
+  RunRequest scan;
+  scan.library = true;
+  scan.mode = 1;
+  scan.scanCount = 1;
+  scan.scanLogic[1] = 1;
+  scan.scanRange[1] = {best - 4 * se, best + 4 * se, se / 10};
+  RunSequence(console, scan);
+  const Json json = readJson(dir.path() / "t.json", ok);
+  ASSERT_TRUE(ok);
+  // The scan's own fit, from the rewritten answer file, is the one its limits belong to; the
+  // value is the float the kernel holds, written in its shortest form.
+  const double fittedValue = static_cast<float>(json["parameters"].items[0]["value"].number);
+  const double nuFree = json["degrees_of_freedom_free"].number;
+  const double scaled = se * std::sqrt(json["chisquare_free"].number);
+  const double half = tQuantile(0.84135, nuFree) * scaled;
+  const Json& estimated = json["profile_limits"].items[0];
+  ASSERT_EQ(estimated["confidence"].number, 0.6827);
+  ASSERT_EQ(estimated["sigma"].text, "estimated");
+  EXPECT_NEAR(fittedValue - estimated["lower"].number, half, 0.02 * half);
+  EXPECT_NEAR(estimated["upper"].number - fittedValue, half, 0.02 * half);
+
+  const Json& constant = json["constants"].items.at(0);
+  const double temperature = constant["temperature"].number;
+  const auto kUnit = [&](double g) {
+    return constant["K_unit"].number * std::exp((g - fittedValue) * kInverseR / temperature);
+  };
+  std::vector<const Json*> energyLimits;
+  for (const Json& l : json["limits"].items) energyLimits.push_back(&l);
+  for (const Json& l : json["profile_limits"].items) energyLimits.push_back(&l);
+  const auto& limits = constant["limits"].items;
+  ASSERT_EQ(limits.size(), energyLimits.size());
+  for (size_t i = 0; i < limits.size(); ++i) {
+    const Json& g = *energyLimits[i];
+    SCOPED_TRACE(i);
+    if (g["lower"].type != Json::Type::kNumber || g["upper"].type != Json::Type::kNumber) {
+      EXPECT_EQ(limits[i]["K_unit_lower"].text, g["lower"].text);
+      EXPECT_EQ(limits[i]["Kd_unit_upper"].text, g["lower"].text);
+      continue;
+    }
+    EXPECT_NEAR(limits[i]["K_unit_lower"].number, kUnit(g["lower"].number), 1e-7 * kUnit(g["lower"].number));
+    EXPECT_NEAR(limits[i]["K_unit_upper"].number, kUnit(g["upper"].number), 1e-7 * kUnit(g["upper"].number));
+    EXPECT_NEAR(limits[i]["Kd_unit_lower"].number, 1 / kUnit(g["upper"].number), 1e-7 / kUnit(g["upper"].number));
+    EXPECT_NEAR(limits[i]["Kd_unit_upper"].number, 1 / kUnit(g["lower"].number), 1e-7 / kUnit(g["lower"].number));
+  }
+  EXPECT_NEAR(constant["standard_error_scaled"]["K_unit"].number,
+              constant["standard_error"]["K_unit"].number * std::sqrt(json["chisquare"].number),
+              1e-6 * constant["standard_error_scaled"]["K_unit"].number);
+}
+
+// Cm = G / m with the delta-method error, from the closed-form covariance of the two-state curve.
+TEST(FitSummary, DenaturationMidpointAndItsError) {
+  FittedExample run("denaturation");
+  std::vector<double> se;
+  std::vector<std::vector<double>> corr;
+  closedFormCovariance(*run.state, {1, 2, 3, 4}, twoState, se, corr);
+  ASSERT_FALSE(run.summary.constants.empty());
+  const DerivedConstant& c = run.summary.constants[0];
+  ASSERT_EQ(c.slopeLogic, 2);
+  const double g = run.state->parameters.value[1], m = run.state->parameters.value[2];
+  const double cm = g / m;
+  EXPECT_NEAR(c.cm, cm, 1e-6 * cm);
+  EXPECT_NEAR(c.cm, 4.0, 0.1);  // the midpoint that made the data
+  const double variance = (se[0] * se[0] - 2 * cm * corr[0][1] * se[0] * se[1] + cm * cm * se[1] * se[1]) / (m * m);
+  EXPECT_NEAR(c.cmError, std::sqrt(variance), 0.05 * std::sqrt(variance));
+  EXPECT_NEAR(c.cmErrorScaled, c.cmError * std::sqrt(run.fit.chiSquare), 1e-9);
+}
+
+// Every bundled example stops at a minimum; one accepted step from the binding example's start
+// does not.
+TEST(FitSummary, ConvergedSaysWhetherTheFitSitsAtAMinimum) {
+  for (const char* example : {"two-titrations", "dimer-titration", "denaturation"}) {
+    FittedExample run(example);
+    EXPECT_TRUE(run.summary.converged) << example << ": " << run.summary.endDetail;
+    EXPECT_LT(run.summary.predictedDecrease, kConvergedDecrease) << example;
+    EXPECT_TRUE(run.console.saw("Fit converged")) << example;
+  }
+  FittedExample early("two-titrations", {}, [](KernelSettings& s) { s.maxIterations = 1; });
+  EXPECT_EQ(fitEndText(FitEnd::kIterationLimit), "iteration limit");
+  EXPECT_FALSE(early.summary.converged) << early.summary.endDetail;
+  EXPECT_GT(early.summary.predictedDecrease, 1.0);
+  EXPECT_EQ(early.summary.endDetail.rfind("iteration limit, ", 0), 0u) << early.summary.endDetail;
+  EXPECT_TRUE(early.console.saw("Fit stopped before a minimum: iteration limit"));
+}
+
+// P + L = PL with PL binding at two sites, each with its own free energy and signal: the data
+// see only the isomer-averaged energy and signal, so those four are undetermined; the free
+// protein's signal is determined, and its error is the same as with the two site signals fixed,
+// and as in the 1:1 closed form that makes the same curve.
+TEST(FitSummary, TwoSitesWithFreeSignalsNameTheUndeterminedAndKeepTheOthersErrors) {
+  const std::string model =
+      "Number of Free Energy Equations:1\nNumber of Possible Species:3\nNumber of Elements:2\n"
+      "Concentration Scaler(3=mM,6=uM,9=nM):6\nSolver:EQS\n" +
+      std::string(75, '*') + "\n                01(01.00)(01.00)(00.00)(02.00)\n" +
+      "                02(01.00)(00.00)(00.00)(01.00)\n                03(00.00)(01.00)(00.00)(01.00)\n" +
+      std::string(75, '*') + "\n                01(0.00)(0.00)(0.00)\n                02(0.00)(0.00)(0.00)\n" +
+      "                03(0.00)(0.00)(0.00)\n" + std::string(75, '*') +
+      "\n                01(1.00)\n                01(1.00)\n                02(1.00)\n                03(1.00)\n";
+  const auto answer = [](bool fixSignals, const std::array<std::string, 6>& values) {
+    const auto line = [](const char* kind, bool fix, int logic, const std::string& value) {
+      char text[96];
+      std::snprintf(text, sizeof text, "   bindm.ans %-7s%-16s%02d  %02d       %s\n", kind, fix ? "fix" : "", logic,
+                    logic, value.c_str());
+      return std::string(text);
+    };
+    std::string block = " -------parameter type-  P  L   ---logic #---  ---initial value---\n" +
+                        line("xsiteG", false, 1, values[0]) + line("xsiteG", false, 2, values[1]) +
+                        line("Xval", fixSignals, 3, values[2]) + line("Xval", fixSignals, 4, values[3]) +
+                        line("Xval", false, 5, values[4]) + line("Xval", true, 6, values[5]) + " " +
+                        std::string(65, '-') + "\n";
+    return " Total number of experiments = 2\n Data type:TIMEGS\n Filename:binding1.dat\n" + block +
+           " Data type:TIMEGS\n Filename:binding2.dat\n" + block +
+           " grstate parameters follow:\n"
+           " obspr 00 00 lig1  0002.000000 0000.000000 0000.000000 0000.000000 0000.000000\n 291.00\n"
+           " obspr 00 00 lig1  0010.000000 0000.000000 0000.000000 0000.000000 0000.000000\n 291.00\n";
+  };
+  FittedExample freeSignals("two-titrations", [&](const TempDir& dir) {
+    dir.write("bindm.ans", model);
+    dir.write("t.ans", answer(false, {"7.0", "6.5", "1.5", "1.7", "1.0", "1.0"}));
+  });
+  EXPECT_EQ(freeSignals.summary.undetermined, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(freeSignals.console.saw("ill-conditioned in parameters 1 2 3 4;"));
+  for (int l : {1, 2, 3, 4}) EXPECT_TRUE(std::isnan(freeSignals.parameter(l).standardError)) << l;
+  std::array<std::string, 6> values;
+  for (int l = 1; l <= 6; ++l) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7E", static_cast<double>(freeSignals.state->parameters.value[l]));
+    values[static_cast<size_t>(l - 1)] = text;
+  }
+  FittedExample fixedSignals("two-titrations", [&](const TempDir& dir) {
+    dir.write("bindm.ans", model);
+    dir.write("t.ans", answer(true, values));
+  });
+  EXPECT_TRUE(fixedSignals.summary.undetermined.empty());
+  const double withFree = freeSignals.parameter(5).standardError, withFixed = fixedSignals.parameter(5).standardError;
+  EXPECT_NEAR(withFree, withFixed, 0.01 * withFixed);
+
+  // The 1:1 curve with G and the bound signal that the isomer average gives, and the free
+  // protein's signal: (G, X(PL), X(P)) is a full-rank parametrisation of the same curves.
+  const ClosedForm oneToOne = [](const KernelState& state, int e, const std::vector<double>& q, double x) {
+    const double fb = (binding(state, e, {q[0], 2.0}, x) - 1.0);  // fraction bound, from X(PL) = 2
+    return fb * q[1] + (1 - fb) * q[2];
+  };
+  const ParameterVector p = freeSignals.state->parameters.value;  // a copy: the state is reused below
+  const double rt = 0.00199 * 291.0;
+  const double w1 = std::exp(p[1] / rt), w2 = std::exp(p[2] / rt);
+  const double f1 = w1 / (w1 + w2), f2 = w2 / (w1 + w2);
+  KernelState& st = *freeSignals.state;
+  st.parameters.count = 3;
+  st.parameters.value[1] = static_cast<float>(f1 * p[1] + f2 * p[2]);
+  st.parameters.value[2] = static_cast<float>(f1 * p[3] + f2 * p[4]);
+  st.parameters.value[3] = p[5];
+  std::vector<double> se;
+  std::vector<std::vector<double>> corr;
+  closedFormCovariance(st, {1, 2, 3}, oneToOne, se, corr);
+  EXPECT_NEAR(withFree, se[2], 0.02 * se[2]);
+
+  // And literally: the pseudo-inverse of the two-site curvature in double precision (Jacobi
+  // eigenvectors of its unit-diagonal form, eigenvalues below 1e-9 of the largest dropped).
+  const ClosedForm twoSites = [](const KernelState& state, int e, const std::vector<double>& q, double x) {
+    const double rt = 0.00199 * state.experiment[e].ground.temperature;
+    const double w1 = std::exp(q[0] / rt), w2 = std::exp(q[1] / rt);
+    const double f1 = w1 / (w1 + w2), f2 = w2 / (w1 + w2);
+    const double fb = binding(state, e, {f1 * q[0] + f2 * q[1], 2.0}, x) - 1.0;
+    return fb * (f1 * q[2] + f2 * q[3]) + (1 - fb) * q[4];
+  };
+  const size_t n = 5;
+  std::vector<double> q(n);
+  for (size_t k = 0; k < n; ++k) q[k] = p[k + 1];
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int e = 1; e <= st.experimentCount; ++e) {
+    const CurveData& curve = st.curve[st.experiment[e].timeDomainIndex];
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      std::vector<double> d(n);
+      for (size_t k = 0; k < n; ++k) {
+        const double h = 1e-6 * std::max(1.0, std::fabs(q[k]));
+        auto up = q, down = q;
+        up[k] += h;
+        down[k] -= h;
+        d[k] = (twoSites(st, e, up, curve.points[i].x) - twoSites(st, e, down, curve.points[i].x)) / (2 * h);
+      }
+      for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) a[r][c] += curve.points[i].w * d[r] * d[c];
+    }
+  }
+  std::vector<double> scale(n);
+  for (size_t r = 0; r < n; ++r) scale[r] = std::sqrt(a[r][r]);
+  for (size_t r = 0; r < n; ++r)
+    for (size_t c = 0; c < n; ++c) a[r][c] /= scale[r] * scale[c];
+  std::vector<std::vector<double>> v(n, std::vector<double>(n, 0.0));
+  for (size_t r = 0; r < n; ++r) v[r][r] = 1.0;
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    for (size_t r = 0; r < n; ++r) {
+      for (size_t c = r + 1; c < n; ++c) {
+        if (std::fabs(a[r][c]) < 1e-300) continue;
+        const double theta = (a[c][c] - a[r][r]) / (2 * a[r][c]);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double cs = 1 / std::sqrt(t * t + 1), sn = t * cs;
+        for (size_t k = 0; k < n; ++k) {
+          const double akr = a[k][r], akc = a[k][c];
+          a[k][r] = cs * akr - sn * akc;
+          a[k][c] = sn * akr + cs * akc;
+        }
+        for (size_t k = 0; k < n; ++k) {
+          const double ark = a[r][k], ack = a[c][k];
+          a[r][k] = cs * ark - sn * ack;
+          a[c][k] = sn * ark + cs * ack;
+        }
+        for (size_t k = 0; k < n; ++k) {
+          const double vkr = v[k][r], vkc = v[k][c];
+          v[k][r] = cs * vkr - sn * vkc;
+          v[k][c] = sn * vkr + cs * vkc;
+        }
+      }
+    }
+  }
+  double largest = 0.0;
+  for (size_t k = 0; k < n; ++k) largest = std::max(largest, a[k][k]);
+  double variance = 0.0;
+  int dropped = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (a[k][k] < 1e-9 * largest) {
+      ++dropped;
+      continue;
+    }
+    variance += v[4][k] * v[4][k] / a[k][k];
+  }
+  EXPECT_EQ(dropped, 2);  // the two combinations the data cannot see
+  const double pseudoInverse = std::sqrt(variance) / scale[4];
+  EXPECT_NEAR(withFree, pseudoInverse, 0.02 * pseudoInverse);
 }
 
 }  // namespace
