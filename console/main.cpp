@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "console/compare_command.h"
 #include "console/terminal_console.h"
 #include "kernel/run/run_sequence.h"
 
@@ -15,6 +16,7 @@ namespace {
 // so that an operator's habit (and every batch set-up) keeps working as before.
 constexpr std::string_view kUsage =
     "Usage: talvor [--help | --version]\n"
+    "       talvor --compare FOLDER_OR_SUMMARY FOLDER_OR_SUMMARY...\n"
     "\n"
     "Without arguments talvor runs a global analysis in the current folder: it reads the\n"
     "settings table global.tbl, then the answer file t.ans (or, in automatic mode, the answer\n"
@@ -23,6 +25,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the kernel's version identifier and exit\n"
+    "  --compare  compare fits of the same data by AICc, BIC and nested F tests, reading\n"
+    "             each project folder's t.json (or the named fit summaries)\n"
     "\n"
     "The user manual is the folder manual/ beside the desktop program (manual/index.html).\n";
 
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
       print(stdout, kUsage);
       return 0;
     }
+    if (option == "--compare") return talvor::runCompare({argv + 2, argv + argc}, stdout, stderr);
     if (argc == 2 && option == "--version") {
       print(stdout, "talvor " TALVOR_VERSION "\n");
       return 0;

@@ -170,6 +170,16 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
   summary.degreesOfFreedomFree = summary.points - summary.freeParameters;
   summary.chiSquareFree =
       summary.degreesOfFreedomFree > 0 ? summary.sumOfSquares / summary.degreesOfFreedomFree : kNaN;
+  double sumLogSigma = 0.0;
+  for (int e = 1; e <= state.experimentCount; ++e) {
+    const ExperimentRecord& ex = state.experiment[e];
+    if (!ex.isTimeDomain()) continue;
+    const CurveData& curve = state.curve[ex.timeDomainIndex];
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
+      if (curve.points[i].w > 0.0f) sumLogSigma -= 0.5 * std::log(static_cast<double>(curve.points[i].w));
+  }
+  summary.information =
+      informationCriteria(summary.points, summary.freeParameters, summary.sumOfSquares, sumLogSigma);
   summary.predictedDecrease = covariance->predictedDecrease;
   summary.converged = summary.predictedDecrease < kConvergedDecrease;
   const std::string decrease = "predicted further decrease of the sum of weighted squares " +
@@ -253,6 +263,16 @@ std::string renderFitSummary(const FitSummary& summary) {
       .add("free_parameters", std::to_string(summary.freeParameters))
       .add("degrees_of_freedom_free", std::to_string(summary.degreesOfFreedomFree))
       .add("chisquare_free", number(summary.chiSquareFree));
+  const InformationCriteria& ic = summary.information;
+  root.add("information", Object(1)
+                              .add("points", std::to_string(ic.points))
+                              .add("free_parameters", std::to_string(ic.freeParameters))
+                              .add("sum_of_squares", number(summary.sumOfSquares))
+                              .add("log_likelihood", number(ic.logLikelihood))
+                              .add("aic", number(ic.aic))
+                              .add("aicc", number(ic.aicc))
+                              .add("bic", number(ic.bic))
+                              .str());
   std::vector<std::string> undetermined;
   for (int l : summary.undetermined) undetermined.push_back(std::to_string(l));
   root.add("undetermined", array(undetermined, 1, false));

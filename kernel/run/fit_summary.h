@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/fit/fit_engine.h"
+#include "kernel/fit/model_comparison.h"
 #include "kernel/fit/profile_limits.h"
 #include "kernel/model/derived_constants.h"
 #include "kernel/model/kernel_data.h"
@@ -63,6 +64,7 @@ struct FitSummary {
   int degreesOfFreedomFree = 0;
   double sumOfSquares = 0.0;
   double chiSquareFree = 0.0;
+  InformationCriteria information;  // over the same points and free parameters
   std::vector<int> undetermined;
   std::vector<SummaryExperiment> experiments;
   std::vector<SummaryParameter> parameters;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -374,8 +375,8 @@ TEST(FitSummary, NumbersThatAreNotFiniteAreWrittenAsNull) {
   EXPECT_EQ(json["chisquare"].type, Json::Type::kNull);
   EXPECT_EQ(json["answer_file"].text, s.answerFile);
   EXPECT_EQ(json["parameters"].items[0]["value"].type, Json::Type::kNull);
-  EXPECT_EQ(text.find("nan"), std::string::npos);
-  EXPECT_EQ(text.find("inf"), std::string::npos);
+  // No number written as nan or inf (a key such as "information" may hold the letters).
+  EXPECT_FALSE(std::regex_search(text, std::regex(R"([:\[,]\s*-?(nan|inf))"))) << text;
 }
 
 std::vector<std::string> linesOf(const std::filesystem::path& path) {
@@ -404,7 +405,7 @@ TEST(FitSummaryRun, AnalysisLeavesASummaryThatAgreesWithTheResultFile) {
   EXPECT_EQ(json.keys(),
             (std::set<std::string>{"answer_file", "end", "chisquare", "degrees_of_freedom", "converged", "end_detail",
                                    "predicted_decrease", "points", "free_parameters", "degrees_of_freedom_free",
-                                   "chisquare_free", "undetermined", "experiments", "parameters", "correlation",
+                                   "chisquare_free", "information", "undetermined", "experiments", "parameters", "correlation",
                                    "constants"}));
   const auto res = linesOf(dir.path() / "t.res");
   EXPECT_EQ(json["answer_file"].text, "t.ans");
