@@ -42,6 +42,12 @@ struct SummaryLimit {
   ProfileLimits limits;
 };
 
+// Grid values of one scanned parameter whose refits failed.
+struct SummaryFailedPoints {
+  int logic = 0;
+  std::vector<float> values;
+};
+
 struct FitSummary {
   bool written = false;  // a summary file exists for this answer file
   std::string answerFile;
@@ -54,6 +60,8 @@ struct FitSummary {
   std::vector<std::vector<double>> matrix;  // correlations in that order
   std::vector<DerivedConstant> constants;
   std::vector<SummaryLimit> limits;  // written only when not empty
+  bool scanStopped = false;          // the scan was stopped before its last grid value
+  std::vector<SummaryFailedPoints> scanFailedPoints;  // written only when not empty
 };
 
 // The end of a fit in the summary's words: "converged", "iteration limit", "no improvement",

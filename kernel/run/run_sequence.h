@@ -28,8 +28,16 @@ enum class ListResult { kOk, kEnd };
 // opened, a line that is not a plain file name, too many names, or none.
 ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho);
 
-// Runs the whole sequence in the current directory. Every end the kernel chooses, normal or
-// fatal, returns here; nothing exits the process.
-void RunSequence(Console& console, const RunRequest& request);
+// How a run ended.
+enum class RunOutcome {
+  kComplete,  // every step done and its results written
+  kStopped,   // stopped on request (S, or the caller's stop): what was reached is written
+  kQuit,      // quit on request (Q): the results of the step under way are not written
+  kFailed,    // an error ended the run or left a result out (error lines written)
+};
+
+// Runs the whole sequence in the current directory and returns how it ended. Every end the
+// kernel chooses, normal or fatal, returns here; nothing exits the process.
+RunOutcome RunSequence(Console& console, const RunRequest& request);
 
 }  // namespace talvor
