@@ -82,8 +82,9 @@ SummaryRead parseFitSummary(std::string_view json, const std::string& fileName, 
 SummaryRead readFitSummary(const std::filesystem::path& file, FitSummaryFile& out);
 
 // The limits file: per line a logic number, p, the level, the lower and the upper bound,
-// blank-separated; a bound is a number, the two words "not reached", or "none". Blank lines are
-// skipped; LF and CR LF both end a line.
+// blank-separated; a bound is a number, the two words "not reached", or "none". A last line
+// "stopped" (a scan stopped on request) is no row. Blank lines are skipped; LF and CR LF both
+// end a line.
 SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const std::string& fileName,
                                   std::vector<ConfidenceLimitRow>& out);
 SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out);
