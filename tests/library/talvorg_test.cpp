@@ -534,6 +534,23 @@ TEST_F(LibraryScan, ProgressDuringATwoParameterScanRisesAndCoversEveryRecordedPo
     EXPECT_EQ(p.scan_points, 5);  // 7.3 .. 7.7 by 0.1 and 1.7 .. 1.9 by 0.05
   }
   EXPECT_GT(fitReports, 0);
+  // Each fit report's chi-square is the one the console shows for that iteration's pass.
+  std::map<int, float> shown;
+  for (const std::string& l : lines(dir_.read("output.txt"))) {
+    if (l.find("RIGOROUS ERROR ANALYSIS IN PROGRESS") != std::string::npos) break;
+    const std::string mark = " Global chisquare iteration # ";
+    if (l.rfind(mark, 0) != 0) continue;
+    std::istringstream fields(l.substr(mark.size()));
+    int iteration = 0;
+    std::string equals, value;
+    fields >> iteration >> equals >> value;
+    EXPECT_TRUE(parseFreeReal(value, shown[iteration])) << l;
+  }
+  for (const TalvorgProgress& p : reports.all) {
+    if (p.scan_parameter != 0) continue;
+    ASSERT_EQ(shown.count(p.iteration), 1u) << "iteration " << p.iteration;
+    EXPECT_NEAR(p.chi_square, shown[p.iteration], 1e-6 * shown[p.iteration]) << "iteration " << p.iteration;
+  }
   std::vector<std::pair<int, int>> recorded;
   int parameter = 1, point = 0;
   for (const std::string& l : lines(dir_.read("t.con"))) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -165,6 +166,21 @@ TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
   }
   EXPECT_EQ(c, con.size());
   EXPECT_EQ(v, cov.size());
+}
+
+// TALVOR_THREADS sets the workers when it is a whole number from 1; anything else leaves one per
+// core.
+TEST(ParallelScan, WorkerThreadsComeFromTheEnvironment) {
+  unsetenv("TALVOR_THREADS");
+  const int cores = workerThreads();
+  EXPECT_GE(cores, 1);
+  const std::pair<const char*, int> cases[] = {{"3", 3}, {"1", 1}, {"0", cores}, {"-2", cores}, {"two", cores},
+                                               {"4x", cores}, {"", cores}};
+  for (const auto& [setting, workers] : cases) {
+    setenv("TALVOR_THREADS", setting, 1);
+    EXPECT_EQ(workerThreads(), workers) << "\"" << setting << "\"";
+  }
+  unsetenv("TALVOR_THREADS");
 }
 
 // A stop requested by the caller ends the refits under way as S does, closes the block with its
