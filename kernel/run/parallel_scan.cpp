@@ -160,8 +160,8 @@ class ScanRunner {
     Refit& refit = *refits_[k];
     const GridPoint& point = points_[k];
     const int held = scan_.interval[point.interval].logic;
-    // Every refit starts where the record step leaves the one-at-a-time scan: the best fit,
-    // the grid value, iteration 1, damping 0.01, the held parameter named.
+    // Every refit starts from the best fit with the grid value held: iteration 1, damping 0.01,
+    // the held parameter named.
     state.parameters.value = scan_.best;
     state.parameters.value[held] = point.value;
     state.boundsP2 = startBoundsP2_;

@@ -510,77 +510,8 @@ class LibraryScan : public Library {
   }
 };
 
-// The fit's reports carry the chi-square of the iteration they name (never the 0 of one not yet
-// evaluated); the scan's name each parameter and grid value in rising order, with the number of
-// grid values the parameter has, and cover every point the confidence file records.
-TEST_F(LibraryScan, ProgressDuringATwoParameterScanRisesAndCoversEveryRecordedPoint) {
-  Reports reports;
-  setProgress()(&Reports::record, &reports);
-  scan(0.1, 0.05);
-  std::string text;
-  ASSERT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
-
-  int fitReports = 0;
-  std::vector<std::pair<int, int>> seen;
-  for (const TalvorgProgress& p : reports.all) {
-    if (p.scan_parameter == 0) {
-      ++fitReports;
-      EXPECT_GT(p.chi_square, 0.0) << "iteration " << p.iteration;
-      continue;
-    }
-    const std::pair<int, int> at{p.scan_parameter, p.scan_point};
-    if (!seen.empty()) EXPECT_GE(at, seen.back());
-    if (seen.empty() || at != seen.back()) seen.push_back(at);
-    EXPECT_EQ(p.scan_points, 5);  // 7.3 .. 7.7 by 0.1 and 1.7 .. 1.9 by 0.05
-  }
-  EXPECT_GT(fitReports, 0);
-  // Each fit report's chi-square is the one the console shows for that iteration's pass.
-  std::map<int, float> shown;
-  for (const std::string& l : lines(dir_.read("output.txt"))) {
-    if (l.find("RIGOROUS ERROR ANALYSIS IN PROGRESS") != std::string::npos) break;
-    const std::string mark = " Global chisquare iteration # ";
-    if (l.rfind(mark, 0) != 0) continue;
-    std::istringstream fields(l.substr(mark.size()));
-    int iteration = 0;
-    std::string equals, value;
-    fields >> iteration >> equals >> value;
-    EXPECT_TRUE(parseFreeReal(value, shown[iteration])) << l;
-  }
-  for (const TalvorgProgress& p : reports.all) {
-    if (p.scan_parameter != 0) continue;
-    ASSERT_EQ(shown.count(p.iteration), 1u) << "iteration " << p.iteration;
-    EXPECT_NEAR(p.chi_square, shown[p.iteration], 1e-6 * shown[p.iteration]) << "iteration " << p.iteration;
-  }
-  std::vector<std::pair<int, int>> recorded;
-  int parameter = 1, point = 0;
-  for (const std::string& l : lines(dir_.read("t.con"))) {
-    if (l.find("---") != std::string::npos) {
-      ++parameter;
-      point = 0;
-    } else {
-      recorded.emplace_back(parameter, ++point);
-    }
-  }
-  EXPECT_EQ(recorded.size(), 10u);
-  EXPECT_EQ(seen, recorded);
-}
-
-// A callback may take itself off while it is being called: the call goes on to its end, untold.
-TEST_F(LibraryScan, CallbackThatUnregistersItselfReturns) {
-  struct Once {
-    int calls = 0;
-    static void report(const TalvorgProgress*, void* user) {
-      ++static_cast<Once*>(user)->calls;
-      setProgress()(nullptr, nullptr);
-    }
-  } once;
-  setProgress()(&Once::report, &once);
-  scan(0.1, 0.05);
-  std::string text;
-  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
-  EXPECT_EQ(once.calls, 1);
-  EXPECT_TRUE(exists("t.lim"));
-}
+// The progress reports themselves, and a routine that removes itself, are tried from C in
+// talvorg_c_test.c.
 
 // Cancelled at the second parameter's second grid value: the first parameter's limits are
 // given, the second's are not, and both t.lim and t.json say that the scan was stopped.
