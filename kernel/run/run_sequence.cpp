@@ -163,10 +163,26 @@ bool askConfidence(const KernelState& state, Console& console, const RunRequest&
   }
 }
 
+// Takes the note that a derived name had no extension: the names of files removed unasked
+// print nothing.
+class SilentConsole : public Console {
+ public:
+  void line(std::string_view) override {}
+  void errorLine(std::string_view) override {}
+  bool readLine(std::string& text) override {
+    text.clear();
+    return false;
+  }
+  bool keyPressed() override { return false; }
+  char readKey() override { return 0; }
+  void pause() override {}
+};
+
 // A new analysis makes the limits of an earlier scan wrong: they go before anything is fitted.
-void removeScanFiles(const KernelState& state, Console& console) {
+void removeScanFiles(const KernelState& state) {
+  SilentConsole silent;
   for (const char* extension : {"con", "cov", "lim"}) {
-    const std::string name = DerivedFileName(state.answerFileName, extension, console);
+    const std::string name = DerivedFileName(state.answerFileName, extension, silent);
     std::error_code error;
     if (std::filesystem::is_regular_file(name, error)) std::filesystem::remove(name, error);
   }
@@ -240,7 +256,7 @@ bool runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& co
     return false;
   }
 
-  removeScanFiles(state, console);
+  removeScanFiles(state);
   EquilibriumEvaluator evaluator(state, console);
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
