@@ -45,8 +45,7 @@ void BM_ConfidenceScanTwoParametersTwentyPoints(benchmark::State& bench) {
     }
     // One refit at a time, on the caller's thread.
     talvor::ScanProfiles profiles;
-    if (talvor::runConfidenceScan(*state, fit, *scan, profiles, console, nullptr, 1) !=
-        talvor::ScanRunEnd::kComplete) {
+    if (talvor::runConfidenceScan(*state, fit, *scan, profiles, console, nullptr, 1) != talvor::ScanRunEnd::kComplete) {
       bench.SkipWithError("the scan did not complete");
       break;
     }

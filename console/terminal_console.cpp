@@ -75,7 +75,8 @@ void TerminalConsole::line(std::string_view text) { std::cout << text << '\n'; }
 void TerminalConsole::errorLine(std::string_view text) {
   line(text);
   flush();
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   if (fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
       (out.st_dev != err.st_dev || out.st_ino != err.st_ino))
     std::cerr << text << '\n' << std::flush;

@@ -192,11 +192,11 @@ void runOnce(RunRequest& request) {
   if (!console.ready()) {
     const int error = errno;
     std::error_code ec;
-    const std::string reason = (ListLine() << "Error in creating output.txt and error.txt in "
-                                           << std::filesystem::current_path(ec).string() << ": "
-                                           << std::strerror(error != 0 ? error : EACCES))
-                                   .str() +
-                               "\n";
+    const std::string reason =
+        (ListLine() << "Error in creating output.txt and error.txt in " << std::filesystem::current_path(ec).string()
+                    << ": " << std::strerror(error != 0 ? error : EACCES))
+            .str() +
+        "\n";
     // Where error.txt could be made, it carries the reason as it carries every other.
     console.errorLine(reason.substr(0, reason.size() - 1));
     setStatus(TALVORG_STATUS_NO_FILES, reason);

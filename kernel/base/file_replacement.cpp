@@ -92,8 +92,8 @@ struct Temporary {
 };
 
 // Writes `contents` to a new temporary beside `target`; false with `error` and `errorNumber`.
-bool writeTemporary(const std::string& target, const std::string& contents, Temporary& temporary,
-                    std::string& error, int& errorNumber) {
+bool writeTemporary(const std::string& target, const std::string& contents, Temporary& temporary, std::string& error,
+                    int& errorNumber) {
   error = replacementRefusal(target, errorNumber);
   if (!error.empty()) return false;
   struct stat info {};

@@ -40,8 +40,8 @@ struct ConfidenceScan {
   int count = 0;  // N
   std::array<ConfidenceInterval, kMaxScanParameters + 1> interval{};
   ParameterVector best{};  // P*: the best fit that every refit starts from
-  int current = 1;  // the interval being recorded
-  int point = 0;    // and its grid value `point` of `points`, from 1
+  int current = 1;         // the interval being recorded
+  int point = 0;           // and its grid value `point` of `points`, from 1
   int points = 0;
   float x67 = 0.0f;  // chi-square level for confidence 0.67
   float x98 = 0.0f;  // and for 0.9772

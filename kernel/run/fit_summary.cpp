@@ -277,8 +277,7 @@ std::string renderFitSummary(const FitSummary& summary) {
     for (const SummaryFailedPoints& f : summary.scanFailedPoints) {
       std::vector<std::string> values;
       for (float v : f.values) values.push_back(number(v));
-      items.push_back(
-          Object(2).add("logic", std::to_string(f.logic)).add("values", array(values, 3, false)).str());
+      items.push_back(Object(2).add("logic", std::to_string(f.logic)).add("values", array(values, 3, false)).str());
     }
     root.add("scan_failed_points", array(items, 1, true));
   }

@@ -60,8 +60,11 @@ struct FitSummary {
   std::vector<std::vector<double>> matrix;  // correlations in that order
   std::vector<DerivedConstant> constants;
   std::vector<SummaryLimit> limits;  // written only when not empty
-  bool scanStopped = false;          // the scan was stopped before its last grid value
-  std::vector<SummaryFailedPoints> scanFailedPoints;  // written only when not empty
+
+  // The scan was stopped before its last grid value; grid values whose refit failed (written
+  // only when there are some).
+  bool scanStopped = false;
+  std::vector<SummaryFailedPoints> scanFailedPoints;
 };
 
 // The end of a fit in the summary's words: "converged", "iteration limit", "no improvement",

@@ -189,8 +189,8 @@ void removeScanFiles(const KernelState& state) {
 }
 
 // Writes the scan's files and its limits as one set, then the summary with the limits.
-RunOutcome saveScan(const KernelState& state, const ConfidenceScan& scan, const ScanProfiles& profiles,
-                    ScanRunEnd end, FitSummary& summary, Console& console) {
+RunOutcome saveScan(const KernelState& state, const ConfidenceScan& scan, const ScanProfiles& profiles, ScanRunEnd end,
+                    FitSummary& summary, Console& console) {
   if (end == ScanRunEnd::kQuit) return RunOutcome::kQuit;
   if (end == ScanRunEnd::kFatal) return RunOutcome::kFailed;
   const bool stopped = end == ScanRunEnd::kStopped;
@@ -198,10 +198,9 @@ RunOutcome saveScan(const KernelState& state, const ConfidenceScan& scan, const 
   reportConfidenceLimits(profiles, scan.x67, scan.x98, stopped, summary, console, lim);
   const std::string limName = DerivedFileName(state.answerFileName, "lim", console);
   FileSetError error;
-  if (!replaceFiles({{scan.confidenceName, scan.confidence.str()},
-                     {scan.covarianceName, scan.covariance.str()},
-                     {limName, lim}},
-                    error)) {
+  if (!replaceFiles(
+          {{scan.confidenceName, scan.confidence.str()}, {scan.covarianceName, scan.covariance.str()}, {limName, lim}},
+          error)) {
     const std::string names = scan.confidenceName + ", " + scan.covarianceName + " and " + limName;
     console.errorLine(ListLine() << "Error in writing the confidence interval files " << names
                                  << ": none of them was written.");

@@ -20,14 +20,14 @@
 
 static int failures = 0;
 
-#define CHECK(condition, ...)                              \
-  do {                                                     \
-    if (!(condition)) {                                    \
-      fprintf(stderr, "talvorg_c_test.c:%d: ", __LINE__);  \
-      fprintf(stderr, __VA_ARGS__);                        \
-      fputc('\n', stderr);                                 \
-      ++failures;                                          \
-    }                                                      \
+#define CHECK(condition, ...)                             \
+  do {                                                    \
+    if (!(condition)) {                                   \
+      fprintf(stderr, "talvorg_c_test.c:%d: ", __LINE__); \
+      fprintf(stderr, __VA_ARGS__);                       \
+      fputc('\n', stderr);                                \
+      ++failures;                                         \
+    }                                                     \
   } while (0)
 
 /* The whole of a file as a string (empty when it cannot be read); the caller frees it. */
@@ -219,8 +219,8 @@ int main(int argc, char** argv) {
   callbackThatRemovesItselfReturns(examples);
   cancelledScanSaysItStopped(examples);
 
-  const char* names[] = {"t.ans", "dimerm.ans", "dimer.dat", "global.tbl", "t.res", "t.tmp", "t.dis", "t.json",
-                         "t.con", "t.cov", "t.lim", "output.txt", "error.txt"};
+  const char* names[] = {"t.ans",  "dimerm.ans", "dimer.dat", "global.tbl", "t.res",      "t.tmp",    "t.dis",
+                         "t.json", "t.con",      "t.cov",     "t.lim",      "output.txt", "error.txt"};
   for (size_t k = 0; k < sizeof names / sizeof names[0]; ++k) unlink(names[k]);
   if (chdir("/") != 0 || rmdir(folder) != 0) fprintf(stderr, "%s is left behind\n", folder);
   if (failures == 0) printf("every check holds\n");

@@ -458,8 +458,7 @@ struct Reports {
   static void record(const TalvorgProgress* p, void* user) {
     auto* self = static_cast<Reports*>(user);
     self->all.push_back(*p);
-    if (self->cancelParameter != 0 && p->scan_parameter == self->cancelParameter &&
-        p->scan_point == self->cancelPoint)
+    if (self->cancelParameter != 0 && p->scan_parameter == self->cancelParameter && p->scan_point == self->cancelPoint)
       cancel()();
   }
 };

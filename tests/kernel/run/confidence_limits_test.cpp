@@ -61,7 +61,8 @@ TEST(ConfidenceLimits, FailedRefitsAreLeftOutAndAStoppedScanGivesOnlyFinishedPar
   EXPECT_EQ(lines[2], "stopped");
 
   ASSERT_EQ(console.errors.size(), 1u);
-  EXPECT_EQ(console.errors[0], " Refits failed in the scan of parameter  3:  1 grid values left out of the limits: 2.500000");
+  EXPECT_EQ(console.errors[0],
+            " Refits failed in the scan of parameter  3:  1 grid values left out of the limits: 2.500000");
   const std::string json = renderFitSummary(summary);
   EXPECT_NE(json.find("\n  \"scan_stopped\": true"), std::string::npos) << json;
   EXPECT_NE(json.find("\"scan_failed_points\": [\n    {\n      \"logic\": 3,\n      \"values\": [2.5]\n    }\n  ]"),

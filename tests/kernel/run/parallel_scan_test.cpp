@@ -138,7 +138,8 @@ TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
   size_t c = 0;
   size_t v = static_cast<size_t>(n) + 1;
   ASSERT_GT(cov.size(), v);
-  for (int j = 1; j <= n; ++j) EXPECT_EQ(cov[static_cast<size_t>(j - 1)], " column " + formatI(j, 3) + " = " + run.descriptor[j]);
+  for (int j = 1; j <= n; ++j)
+    EXPECT_EQ(cov[static_cast<size_t>(j - 1)], " column " + formatI(j, 3) + " = " + run.descriptor[j]);
   EXPECT_EQ(cov[static_cast<size_t>(n)], std::string(47, '-'));
   for (int i = 1; i <= request.scanCount; ++i) {
     ConfidenceInterval interval;
@@ -156,7 +157,8 @@ TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
       ASSERT_LE(v + static_cast<size_t>(vectorLines), cov.size());
       const int at = interval.logic - 1;
       const int start = 1 + 13 * (at % 5);
-      EXPECT_NEAR(number(columns(cov[v + static_cast<size_t>(at / 5)], start, start + 11)), grid, 1e-6f * std::fabs(grid));
+      EXPECT_NEAR(number(columns(cov[v + static_cast<size_t>(at / 5)], start, start + 11)), grid,
+                  1e-6f * std::fabs(grid));
       v += static_cast<size_t>(vectorLines);
     }
     ASSERT_LT(c, con.size());
@@ -174,8 +176,8 @@ TEST(ParallelScan, WorkerThreadsComeFromTheEnvironment) {
   unsetenv("TALVOR_THREADS");
   const int cores = workerThreads();
   EXPECT_GE(cores, 1);
-  const std::pair<const char*, int> cases[] = {{"3", 3}, {"1", 1}, {"0", cores}, {"-2", cores}, {"two", cores},
-                                               {"4x", cores}, {"", cores}};
+  const std::pair<const char*, int> cases[] = {{"3", 3},       {"1", 1},      {"0", cores}, {"-2", cores},
+                                               {"two", cores}, {"4x", cores}, {"", cores}};
   for (const auto& [setting, workers] : cases) {
     setenv("TALVOR_THREADS", setting, 1);
     EXPECT_EQ(workerThreads(), workers) << "\"" << setting << "\"";
