@@ -544,23 +544,26 @@ TEST_F(LibraryScan, CancelledScanSaysItStoppedAndGivesOnlyFinishedLimits) {
 }
 
 // A system that refuses threads (a start refused by the test hook: process limits do not bind
-// root) leaves the scan to the calling thread, with the same files as a threaded scan.
-TEST_F(LibraryScan, ScanWhoseThreadsCannotStartRunsOnOneThreadWithTheSameFiles) {
-  setenv("TALVOR_THREADS", "2", 1);
+// root) leaves the scan to the threads it could start, or to the calling thread, with the same
+// files as a scan on all of them.
+TEST_F(LibraryScan, ScanWhoseThreadsCannotStartRunsOnFewerWithTheSameFiles) {
+  setenv("TALVOR_THREADS", "3", 1);
   scan(0.1, 0.05);
   std::string text;
   ASSERT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
   const std::string threaded[3] = {dir_.read("t.con"), dir_.read("t.cov"), dir_.read("t.lim")};
-
-  setenv("TALVOR_THREAD_START_LIMIT", "0", 1);
-  scan(0.1, 0.05);
+  EXPECT_FALSE(threaded[0].empty());
+  for (const char* started : {"0", "1"}) {
+    SCOPED_TRACE(started);
+    setenv("TALVOR_THREAD_START_LIMIT", started, 1);
+    scan(0.1, 0.05);
+    EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+    EXPECT_EQ(dir_.read("t.con"), threaded[0]);
+    EXPECT_EQ(dir_.read("t.cov"), threaded[1]);
+    EXPECT_EQ(dir_.read("t.lim"), threaded[2]);
+  }
   unsetenv("TALVOR_THREAD_START_LIMIT");
   unsetenv("TALVOR_THREADS");
-  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
-  EXPECT_EQ(dir_.read("t.con"), threaded[0]);
-  EXPECT_EQ(dir_.read("t.cov"), threaded[1]);
-  EXPECT_EQ(dir_.read("t.lim"), threaded[2]);
-  EXPECT_FALSE(threaded[0].empty());
 }
 
 // Under a file-size limit that the fit's files keep but the confidence file does not, the scan
