@@ -68,7 +68,7 @@ enum {
   TALVORG_STATUS_ERROR = 1,     // the run wrote error lines (the text below, as in error.txt)
   TALVORG_STATUS_NO_FILES = 2,  // output.txt or error.txt could not be created: nothing ran
   TALVORG_STATUS_ABNORMAL = 3,  // an unexpected failure stopped the run (fort.101/fort.102 written if possible)
-  TALVORG_STATUS_STOPPED = 4    // the fit or scan was stopped on request (talvorg_cancel); what it reached is written
+  TALVORG_STATUS_STOPPED = 4    // stopped by talvorg_cancel: what the fit, scan or simulation reached is written
 };
 
 // Returns the status of the last call and copies its error text (the error lines, each ended
