@@ -43,13 +43,14 @@ void BM_ConfidenceScanTwoParametersTwentyPoints(benchmark::State& bench) {
       bench.SkipWithError("the scan was refused");
       break;
     }
-    points = 0;
-    talvor::ScanStep step = talvor::ScanStep::kRefit;  // one refit at a time, as the record step drives it
-    while (step == talvor::ScanStep::kRefit) {
-      run.run();
-      step = talvor::RIGINTRecord(*state, fit, *scan, console);
-      ++points;
+    // One refit at a time, on the caller's thread.
+    talvor::ScanProfiles profiles;
+    if (talvor::runConfidenceScan(*state, fit, *scan, profiles, console, nullptr, 1) != talvor::ScanRunEnd::kComplete) {
+      bench.SkipWithError("the scan did not complete");
+      break;
     }
+    points = 0;
+    for (const auto& profile : profiles.profiles) points += static_cast<double>(profile.points.size());
     evaluations = fit.evaluations;
   }
   bench.counters["grid_points"] = points;
@@ -79,7 +80,7 @@ void BM_ConfidenceScanTwentyByTwenty(benchmark::State& bench) {
     request.scanLogic[i] = 3 + 2 * (i - 5);  // the free baseline of experiment i - 4
     request.scanRange[i] = {0.95, 1.0475, 0.005};
   }
-  const int workers = bench.range(0) == 0 ? talvor::scanWorkers() : static_cast<int>(bench.range(0));
+  const int workers = bench.range(0) == 0 ? talvor::workerThreads() : static_cast<int>(bench.range(0));
   double evaluations = 0, points = 0;
   for (auto _ : bench) {
     bench.PauseTiming();

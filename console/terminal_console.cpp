@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,9 +70,16 @@ void TerminalConsole::cookedKeyboard() {
 // than a fit's arithmetic.
 void TerminalConsole::line(std::string_view text) { std::cout << text << '\n'; }
 
+// Error lines also go to the error stream where that is not where the output goes (a log
+// file and a terminal, or two files), so that a script can tell the cause from the rest.
 void TerminalConsole::errorLine(std::string_view text) {
   line(text);
   flush();
+  struct stat out {
+  }, err{};
+  if (fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+      (out.st_dev != err.st_dev || out.st_ino != err.st_ino))
+    std::cerr << text << '\n' << std::flush;
 }
 
 void TerminalConsole::flush() { std::cout.flush(); }

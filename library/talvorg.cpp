@@ -87,11 +87,18 @@ void* progressUser = nullptr;
 class CallerMonitor : public RunMonitor {
  public:
   void progress(const RunProgress& progress) override {
-    const std::lock_guard<std::mutex> lock(progressMutex);
-    if (progressCallback == nullptr) return;
+    TalvorgProgressCallback callback = nullptr;
+    void* user = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(progressMutex);
+      callback = progressCallback;
+      user = progressUser;
+    }
+    // Called outside the lock: the callback may set another routine, or none.
+    if (callback == nullptr) return;
     const TalvorgProgress report{progress.iteration, progress.chiSquare, progress.scanParameter, progress.scanPoint,
                                  progress.scanPoints};
-    progressCallback(&report, progressUser);
+    callback(&report, user);
   }
   bool stopRequested() override { return cancelRequested.load(); }
 };
@@ -121,11 +128,11 @@ void recordFailure(const std::string& what, const RunRequest& request) noexcept 
   }
 }
 
-void runChecked(FileConsole& console, RunRequest& request) {
+RunOutcome runChecked(FileConsole& console, RunRequest& request) {
   if (request.mode != 0 && request.mode != 1) {
     console.errorLine(ListLine() << "Mode " << static_cast<int>(request.mode)
                                  << " is not known: 0 runs an analysis or simulation, 1 a confidence scan.");
-    return;
+    return RunOutcome::kFailed;
   }
   // The console kernel creates a missing answer file and reads it as empty; behind the desktop
   // program a missing t.ans means its files were never written, which the user must be told.
@@ -134,12 +141,27 @@ void runChecked(FileConsole& console, RunRequest& request) {
     console.errorLine(ListLine() << "Error on open of answer file name.");
     console.errorLine(ListLine() << "The answer file " << kAnswerFile << " does not exist in "
                                  << std::filesystem::current_path(error).string());
-    return;
+    return RunOutcome::kFailed;
   }
   CallerMonitor monitor;
   request.monitor = &monitor;
-  RunSequence(console, request);
+  const RunOutcome outcome = RunSequence(console, request);
   request.monitor = nullptr;
+  return outcome;
+}
+
+int32_t statusOf(RunOutcome outcome, const std::string& errorText) {
+  switch (outcome) {
+    case RunOutcome::kStopped:
+    case RunOutcome::kQuit:
+      return TALVORG_STATUS_STOPPED;
+    case RunOutcome::kFailed:
+      return TALVORG_STATUS_ERROR;
+    case RunOutcome::kComplete:
+      break;
+  }
+  // A complete run may still have reported a file it could not rewrite.
+  return errorText.empty() ? TALVORG_STATUS_OK : TALVORG_STATUS_ERROR;
 }
 
 // For the length of a call a file-size limit makes a write fail with a message, instead of
@@ -170,15 +192,18 @@ void runOnce(RunRequest& request) {
   if (!console.ready()) {
     const int error = errno;
     std::error_code ec;
-    setStatus(TALVORG_STATUS_NO_FILES, (ListLine() << "Error in creating output.txt and error.txt in "
-                                                   << std::filesystem::current_path(ec).string() << ": "
-                                                   << std::strerror(error != 0 ? error : EACCES))
-                                               .str() +
-                                           "\n");
+    const std::string reason =
+        (ListLine() << "Error in creating output.txt and error.txt in " << std::filesystem::current_path(ec).string()
+                    << ": " << std::strerror(error != 0 ? error : EACCES))
+            .str() +
+        "\n";
+    // Where error.txt could be made, it carries the reason as it carries every other.
+    console.errorLine(reason.substr(0, reason.size() - 1));
+    setStatus(TALVORG_STATUS_NO_FILES, reason);
     return;
   }
-  runChecked(console, request);
-  setStatus(console.errorText().empty() ? TALVORG_STATUS_OK : TALVORG_STATUS_ERROR, console.errorText());
+  const RunOutcome outcome = runChecked(console, request);
+  setStatus(statusOf(outcome, console.errorText()), console.errorText());
 }
 
 }  // namespace

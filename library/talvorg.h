@@ -41,12 +41,17 @@ typedef struct TalvorgProgress {
 typedef void (*TalvorgProgressCallback)(const TalvorgProgress* progress, void* user);
 
 // Sets (or, with a null callback, removes) the routine told of progress by every later call.
-// The callback must return promptly and must not call talvorg.
+// The callback must return promptly and must not call talvorg; it may call
+// talvorg_set_progress (a change takes effect from the next report) and talvorg_cancel.
+// In a fit it is told after every iteration's evaluation, with the chi-square of the values
+// that iteration starts from; in a confidence scan whenever the grid value being recorded moves,
+// the parameter and point rising in order.
 TALVORG_API void talvorg_set_progress(TalvorgProgressCallback callback, void* user);
 
 // Asks the call in progress, from any thread, to stop as the console operator's S does: the fit
 // ends with the values reached and its results are written; a confidence scan ends after the
-// current refit with its blocks closed. Every call starts without a request, so one made while
+// current refit with its blocks closed, its limits only for the parameters it finished. The
+// call's status is then TALVORG_STATUS_STOPPED. Every call starts without a request, so one made while
 // no call runs is dropped; a caller that may cancel before the call is under way asks again
 // from its progress callback.
 TALVORG_API void talvorg_cancel(void);
@@ -62,7 +67,8 @@ enum {
   TALVORG_STATUS_OK = 0,        // the run ended without an error line
   TALVORG_STATUS_ERROR = 1,     // the run wrote error lines (the text below, as in error.txt)
   TALVORG_STATUS_NO_FILES = 2,  // output.txt or error.txt could not be created: nothing ran
-  TALVORG_STATUS_ABNORMAL = 3   // an unexpected failure stopped the run (fort.101/fort.102 written if possible)
+  TALVORG_STATUS_ABNORMAL = 3,  // an unexpected failure stopped the run (fort.101/fort.102 written if possible)
+  TALVORG_STATUS_STOPPED = 4    // stopped by talvorg_cancel: what the fit, scan or simulation reached is written
 };
 
 // Returns the status of the last call and copies its error text (the error lines, each ended

@@ -8,8 +8,12 @@
 # Each folder holds a project as the console kernel expects it: t.ans, its model file and data
 # files, and global.tbl (a folder without one gets examples/settings/nosim.tbl). The kernel runs
 # in the folder with no keyboard, so it analyses and never starts a confidence scan; it rewrites
-# t.ans with the fitted values and writes t.res, t.tmp and t.dis there, and its console text goes
-# to console.log in the same folder.
+# t.ans with the fitted values and writes t.res, t.tmp, t.dis and t.json there, and its console
+# text goes to console.log in the same folder (its error lines also to errors.log).
+#
+# The report's outcome is how the fit ended, as t.json says ("converged", "iteration limit", ...),
+# or "failed:" with the first error line of the project's own output. The script exits with 1
+# when any project failed.
 #
 # -j JOBS   runs per host at once (default: one per core)
 # -S HOSTS  GNU parallel's --sshlogin list, e.g. ":,4/node1,node2" (":" is this machine). Remote
@@ -25,30 +29,37 @@ root=$(dirname "$(dirname "$script")")
 kernel=${TALVOR_KERNEL:-$root/build/bin/talvor}
 settings=$root/examples/settings/nosim.tbl
 
-# One folder: run the kernel there and print "folder<TAB>outcome<TAB>chi-square<TAB>iterations".
+# One folder: run the kernel there and print "folder<TAB>outcome<TAB>chi-square<TAB>iterations";
+# the status is 1 when the project failed.
 run_one() {
-  local folder=$1 outcome chisq="-" iterations="-"
+  local folder=$1 outcome chisq="-" iterations="-" end
   if [ ! -d "$folder" ] || [ ! -f "$folder/t.ans" ]; then
-    printf '%s\t%s\t%s\t%s\n' "$folder" "no t.ans in this folder" "$chisq" "$iterations"
-    return 0
+    printf '%s\t%s\t%s\t%s\n' "$folder" "failed: no t.ans in this folder" "$chisq" "$iterations"
+    return 1
   fi
   [ -f "$folder/global.tbl" ] || cp "$settings" "$folder/global.tbl"
-  rm -f "$folder/t.res"
-  (cd "$folder" && "$kernel" </dev/null >console.log 2>&1) || true
-  if [ -f "$folder/t.res" ] && grep -q "ANALYSIS COMPLETE" "$folder/console.log"; then
-    outcome=complete
+  rm -f "$folder/t.res" "$folder/t.json"
+  (cd "$folder" && "$kernel" </dev/null >console.log 2>errors.log) || true
+  end=""
+  [ -f "$folder/t.json" ] && end=$(sed -n 's/^  "end": "\(.*\)",$/\1/p' "$folder/t.json" | head -n 1)
+  if [ -f "$folder/t.res" ] && [ -n "$end" ] && grep -q "ANALYSIS COMPLETE" "$folder/console.log"; then
+    outcome=$end
     chisq=$(sed -n 's/^ *Final chisquare = *//p' "$folder/t.res" | head -n 1)
     iterations=$(sed -n 's/^ *Number of iterations = *//p' "$folder/t.res" | head -n 1)
-  else
-    # The kernel's last words name what went wrong.
-    outcome="failed: $(grep -v '^ *$' "$folder/console.log" | grep -v 'Return from global KERNEL' | tail -n 1 | sed 's/^ *//')"
+    printf '%s\t%s\t%s\t%s\n' "$folder" "$outcome" "$chisq" "$iterations"
+    return 0
   fi
-  printf '%s\t%s\t%s\t%s\n' "$folder" "$outcome" "$chisq" "$iterations"
+  # The first error line names the cause; the last line is often only the generic end.
+  local cause
+  cause=$(grep -v '^ *$' "$folder/errors.log" 2>/dev/null | head -n 1 | sed 's/^ *//; s/ *$//')
+  [ -n "$cause" ] || cause=$(grep -v '^ *$' "$folder/console.log" | grep -v 'Return from global KERNEL' | tail -n 1 | sed 's/^ *//')
+  printf '%s\t%s\t%s\t%s\n' "$folder" "failed: $cause" "$chisq" "$iterations"
+  return 1
 }
 
 if [ "${1:-}" = "--one" ]; then
   run_one "$2"
-  exit 0
+  exit $?
 fi
 
 jobs=""
@@ -59,7 +70,7 @@ while getopts "j:S:f:h" option; do
     j) jobs=$OPTARG ;;
     S) hosts=$OPTARG ;;
     f) list=$OPTARG ;;
-    *) sed -n '2,17p' "$script" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,22p' "$script" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -90,4 +101,7 @@ options=(--keep-order --will-cite)
 [ -n "$jobs" ] && options+=(--jobs "$jobs")
 [ -n "$hosts" ] && options+=(--sshlogin "$hosts" --env TALVOR_KERNEL)
 printf 'folder\toutcome\tchisquare\titerations\n'
-printf '%s\n' "${absolute[@]}" | TALVOR_KERNEL="$kernel" parallel "${options[@]}" "$script" --one {}
+# GNU parallel exits with the number of failed jobs: 0 only when every project succeeded.
+status=0
+printf '%s\n' "${absolute[@]}" | TALVOR_KERNEL="$kernel" parallel "${options[@]}" "$script" --one {} || status=1
+exit $status

@@ -285,6 +285,16 @@ SummaryRead readFitSummary(const std::filesystem::path& file, FitSummaryFile& ou
   return parseFitSummary(text, file.string(), out);
 }
 
+namespace {
+
+bool lastWritten(const std::vector<std::string>& lines, size_t n) {
+  for (size_t k = n + 1; k < lines.size(); ++k)
+    if (!words(lines[k]).empty()) return false;
+  return true;
+}
+
+}  // namespace
+
 SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const std::string& fileName,
                                   std::vector<ConfidenceLimitRow>& out) {
   std::vector<ConfidenceLimitRow> limits;
@@ -292,6 +302,8 @@ SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const s
     const std::vector<std::string> w = words(lines[n]);
     if (w.empty()) continue;
     const std::string where = "line " + std::to_string(n + 1);
+    // A scan stopped on request ends its file with this word (the kernel's confidence_limits.h).
+    if (w.size() == 1 && w[0] == "stopped" && lastWritten(lines, n)) continue;
     ConfidenceLimitRow row;
     if (!parseWhole(w[0], row.logic) || row.logic < 1) return invalid(fileName, where, "logic number \"" + w[0] + "\"");
     if (w.size() < 2 || !parseDouble(w[1], row.p)) return invalid(fileName, where, "field p is not a number");

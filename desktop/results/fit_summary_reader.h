@@ -94,8 +94,8 @@ SummaryRead readFitSummary(const std::filesystem::path& file, FitSummaryFile& ou
 // The limits file: per line a logic number, p, the level, the lower and the upper bound,
 // blank-separated; a bound is a number, the two words "not reached", or "none". Then, where the
 // kernel writes them, a mark for each bound ("coarse" or "fine") and, on the lines of the
-// standard limits, the basis ("estimated" or "known"). Blank lines are skipped; LF and CR LF
-// both end a line.
+// standard limits, the basis ("estimated" or "known"). A last line "stopped" (a scan stopped on
+// request) is no row. Blank lines are skipped; LF and CR LF both end a line.
 SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const std::string& fileName,
                                   std::vector<ConfidenceLimitRow>& out);
 SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace talvor {
 namespace {
@@ -78,30 +79,92 @@ std::string replacementRefusal(const std::string& path) {
   return replacementRefusal(path, error);
 }
 
-bool replaceFile(const std::string& path, const std::string& contents, std::string& error) {
-  error = replacementRefusal(path);
+namespace {
+
+// A temporary's name: the target's, hidden, with a mark no user file carries and six letters
+// of mkstemp, so that a later run can tell the leftovers of a killed one.
+constexpr const char* kTemporaryMark = ".talvor-";
+constexpr size_t kUniqueLetters = 6;
+
+struct Temporary {
+  std::string path;
+  mode_t mode = 0;
+};
+
+// Writes `contents` to a new temporary beside `target`; false with `error` and `errorNumber`.
+bool writeTemporary(const std::string& target, const std::string& contents, Temporary& temporary, std::string& error,
+                    int& errorNumber) {
+  error = replacementRefusal(target, errorNumber);
   if (!error.empty()) return false;
   struct stat info {};
-  const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : createdMode();
-
-  std::string temporary = folderOf(path) + "/." + fileOf(path) + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  temporary.mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : createdMode();
+  temporary.path = folderOf(target) + "/." + fileOf(target) + kTemporaryMark + std::string(kUniqueLetters, 'X');
+  const int fd = ::mkstemp(temporary.path.data());
   if (fd < 0) {
-    error = "File " + path + " cannot be written (no temporary file in its folder: " + cause(errno) +
+    errorNumber = errno;
+    error = "File " + target + " cannot be written (no temporary file in its folder: " + cause(errorNumber) +
             "); the old file is left as it was.";
+    temporary.path.clear();
     return false;
   }
   int failure = 0;
   bool ok = writeAll(fd, contents, failure);
-  if (ok && ::fchmod(fd, mode) != 0) ok = (failure = errno, false);
+  if (ok && ::fchmod(fd, temporary.mode) != 0) ok = (failure = errno, false);
   if (ok && ::fsync(fd) != 0) ok = (failure = errno, false);
   if (::close(fd) != 0 && ok) ok = (failure = errno, false);
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = (failure = errno, false);
   if (!ok) {
-    ::unlink(temporary.c_str());
-    error = "Error in writing file " + path + ": " + cause(failure) + "; the old file is left as it was.";
+    ::unlink(temporary.path.c_str());
+    temporary.path.clear();
+    errorNumber = failure;
+    error = "Error in writing file " + target + ": " + cause(failure) + "; the old file is left as it was.";
   }
   return ok;
+}
+
+}  // namespace
+
+bool replaceFiles(const std::vector<FileText>& files, FileSetError& error) {
+  error = FileSetError{};
+  std::vector<Temporary> temporaries(files.size());
+  bool ok = true;
+  for (size_t k = 0; ok && k < files.size(); ++k) {
+    ok = writeTemporary(files[k].path, files[k].contents, temporaries[k], error.message, error.number);
+    if (!ok) error.path = files[k].path;
+  }
+  for (size_t k = 0; ok && k < files.size(); ++k) {
+    if (::rename(temporaries[k].path.c_str(), files[k].path.c_str()) != 0) {
+      error.number = errno;
+      error.path = files[k].path;
+      error.message =
+          "Error in writing file " + files[k].path + ": " + cause(error.number) + "; the old file is left as it was.";
+      ok = false;
+    } else {
+      temporaries[k].path.clear();
+    }
+  }
+  for (const Temporary& t : temporaries)
+    if (!t.path.empty()) ::unlink(t.path.c_str());
+  return ok;
+}
+
+bool replaceFile(const std::string& path, const std::string& contents, std::string& error) {
+  FileSetError failure;
+  const bool ok = replaceFiles({{path, contents}}, failure);
+  error = failure.message;
+  return ok;
+}
+
+void removeStaleTemporaries(const std::string& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2 ||
+        name.size() != mark + std::strlen(kTemporaryMark) + kUniqueLetters)
+      continue;
+    std::error_code statError;
+    if (it->is_regular_file(statError)) std::filesystem::remove(it->path(), statError);
+  }
 }
 
 }  // namespace talvor

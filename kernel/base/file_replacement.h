@@ -5,6 +5,7 @@
 // file-size limit therefore leave the old file whole.
 
 #include <string>
+#include <vector>
 
 namespace talvor {
 
@@ -21,5 +22,28 @@ std::string replacementRefusal(const std::string& path, int& error);
 // the target is refused or the write fails; the target is then untouched and no temporary file
 // remains.
 bool replaceFile(const std::string& path, const std::string& contents, std::string& error);
+
+// One file of a set that belongs together.
+struct FileText {
+  std::string path;
+  std::string contents;
+};
+
+// Why a set could not be written: a sentence naming the file and the cause, that file, and the
+// system's error number.
+struct FileSetError {
+  std::string message;
+  std::string path;
+  int number = 0;
+};
+
+// Replaces every file of `files` or none: each new text goes to its own temporary file first,
+// and the temporaries are renamed over their targets only when all of them are complete. On
+// failure every target is untouched and no temporary remains.
+bool replaceFiles(const std::vector<FileText>& files, FileSetError& error);
+
+// Removes, in `folder`, the temporary files that replacements cut short by a killed process
+// left behind (only names of the form the replacement itself makes).
+void removeStaleTemporaries(const std::string& folder);
 
 }  // namespace talvor

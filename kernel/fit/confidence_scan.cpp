@@ -1,13 +1,12 @@
 #include "kernel/fit/confidence_scan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "kernel/base/console.h"
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
 
@@ -63,16 +62,17 @@ void closeScanInterval(const KernelState& state, ConfidenceScan& scan, int curre
                   << formatA(state.parameters.descriptor[scan.interval[current].logic], kDescriptorWidth) << '\n';
 }
 
-void finishScan(ConfidenceScan& scan, Console& console) {
-  console.line(ListLine() << "Confidence interval analysis complete.");
+void finishScan(const ConfidenceScan& scan, bool stopped, Console& console) {
+  if (stopped)
+    console.line(ListLine() << "Confidence interval analysis stopped on request.");
+  else
+    console.line(ListLine() << "Confidence interval analysis complete.");
   console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
-  scan.confidence.close();
   console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));
-  scan.covariance.close();
 }
 
 std::vector<float> scanGrid(const ConfidenceInterval& interval) {
-  // The same float sums as the record step: each value is the previous one plus the step.
+  // Each value is the previous one plus the step, in float, as the scan has always summed them.
   std::vector<float> grid{interval.lower};
   for (float next = interval.lower + interval.step; next < interval.upper; next += interval.step) {
     if (!(next > grid.back())) break;  // refused when read; never loop on a grid that stands still
@@ -88,15 +88,6 @@ bool gridCanAdvance(float lower, float upper, float step) {
   const float largest = std::max(std::fabs(lower), std::fabs(std::nextafter(upper, lower)));
   return step >= std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest;
 }
-
-namespace {
-
-void startRefit(FitState& fit) {
-  fit.iteration = 1;
-  fit.flamde = kRefitDamping;
-}
-
-}  // namespace
 
 float chiSquareLevel(float confidence, float chiMin, int degreesOfFreedom, Console& console) {
   if (confidence < 0.5f) {
@@ -141,24 +132,15 @@ bool openScanFiles(const KernelState& state, ConfidenceScan& scan, const std::st
   scan.best = state.parameters.value;
   scan.confidenceName = confidenceFile;
   scan.covarianceName = covarianceFile;
-  scan.confidence.close();
-  scan.covariance.close();
-  // A scan that ends early must not leave the previous scan's points to be plotted as its own.
+  scan.confidence.str({});
+  scan.covariance.str({});
   for (const std::string* name : {&confidenceFile, &covarianceFile}) {
-    std::error_code error;
-    if (const std::string path = inRunFolder(state.folder, *name); std::filesystem::is_regular_file(path, error))
-      std::filesystem::remove(path, error);
-  }
-  for (auto [stream, name] :
-       {std::pair{&scan.confidence, &confidenceFile}, std::pair{&scan.covariance, &covarianceFile}}) {
-    errno = 0;
-    stream->open(inRunFolder(state.folder, *name), std::ios::out | std::ios::trunc);
-    if (!*stream) {
-      const int error = errno;
+    int error = 0;
+    const std::string refusal = replacementRefusal(inRunFolder(state.folder, *name), error);
+    if (!refusal.empty()) {
       console.errorLine(ListLine() << "Error in opening confidence interval result file.");
       console.errorLine(ListLine() << "Error # = " << error);
       console.errorLine(" Filename = " + formatA(*name, kAnswerFileNameWidth));
-      scan.confidence.close();
       return false;
     }
   }
@@ -179,47 +161,9 @@ void startScan(KernelState& state, FitState& fit, ConfidenceScan& scan, Console&
   const ConfidenceInterval& first = scan.interval[1];
   state.parameters.value[first.logic] = first.lower;
   scan.covariance << std::string(kDashes, '-') << '\n';
-  startRefit(fit);
+  fit.iteration = 1;
+  fit.flamde = kRefitDamping;
   fit.heldLogic = first.logic;
-}
-
-ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console, bool stop) {
-  startRefit(fit);
-  writeScanPoint(state, fit, scan, scan.current);
-  const ConfidenceInterval& interval = scan.interval[scan.current];
-  const int held = interval.logic;
-  auto& p = state.parameters.value;
-  for (int j = 1; j <= state.parameters.count; ++j)
-    if (j != held) p[j] = scan.best[j];
-
-  const float next = p[held] + interval.step;
-  console.line(ListLine() << "Current value = " << next << "  Target = " << interval.upper << scan.current);
-  if (!stop && next < interval.upper) {
-    p[held] = next;
-    return ScanStep::kRefit;
-  }
-
-  closeScanInterval(state, scan, scan.current);
-  p[held] = scan.best[held];
-  ++scan.current;
-  if (!stop && scan.current <= scan.count) {
-    const ConfidenceInterval& following = scan.interval[scan.current];
-    p[following.logic] = following.lower;
-    fit.heldLogic = following.logic;
-    return ScanStep::kRefit;
-  }
-
-  fit.heldLogic = 0;
-  if (stop) {
-    console.line(ListLine() << "Confidence interval analysis stopped on request.");
-    console.line(" See confidence interval file = " + formatA(scan.confidenceName, kAnswerFileNameWidth));
-    scan.confidence.close();
-    console.line(" See covariance parameter file = " + formatA(scan.covarianceName, kAnswerFileNameWidth));
-    scan.covariance.close();
-  } else {
-    finishScan(scan, console);
-  }
-  return ScanStep::kComplete;
 }
 
 }  // namespace talvor

@@ -4,17 +4,18 @@
 // every grid value is recorded. The limits at confidence 0.67 and 0.9772 are where the
 // chi-square crosses the levels that the F distribution with (n, n) degrees of freedom gives.
 //
-// The scan alternates with the fit engine: the input section (the operator's dialogue, in the
-// run) sets up the first grid value, the engine refits, the record step writes the point and sets up the next grid
-// value, and so on until the last interval is complete.
+// The input section (the operator's dialogue, in the run) sets up the scan; the run refits the
+// grid values and records them here in grid order.
 //
 // Files: the confidence file holds one line per recorded point (descriptor text, value at
 // columns 34..48, chi-square at columns 49..63) and a line of dashes after each interval; the
 // covariance file names the columns of the parameter vector, then holds the whole vector of
-// every recorded point, five numbers per line at columns 1, 14, 27, 40 and 53.
+// every recorded point, five numbers per line at columns 1, 14, 27, 40 and 53. Both are built in
+// memory and written with the limits as one set when the scan has ended, so that a scan quit,
+// killed or cut by a full disk leaves no part of itself.
 
 #include <array>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,20 @@ struct ConfidenceScan {
   int count = 0;  // N
   std::array<ConfidenceInterval, kMaxScanParameters + 1> interval{};
   ParameterVector best{};  // P*: the best fit that every refit starts from
-  int current = 1;
+  int current = 1;         // the interval being recorded
+  int point = 0;           // and its grid value `point` of `points`, from 1
+  int points = 0;
   float x67 = 0.0f;  // chi-square level for confidence 0.67
   float x98 = 0.0f;  // and for 0.9772
   std::string confidenceName;
   std::string covarianceName;
-  std::ofstream confidence;
-  std::ofstream covariance;
+  std::ostringstream confidence;
+  std::ostringstream covariance;
 };
 
-// Start of the input section, after a completed fit: copies the best fit, opens both files and
-// writes the covariance file's column lines. False when a file cannot be opened (messages printed).
+// Start of the input section, after a completed fit: copies the best fit, checks that both files
+// may be written and starts the covariance file with its column lines. False when a file may not
+// be written (messages printed).
 bool openScanFiles(const KernelState& state, ConfidenceScan& scan, const std::string& confidenceFile,
                    const std::string& covarianceFile, Console& console);
 
@@ -60,26 +64,16 @@ void setScanLevels(ConfidenceScan& scan, const FitState& fit, Console& console);
 // fit.flamde = 0.01, fit.heldLogic = L_1.
 void startScan(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console);
 
-enum class ScanStep { kRefit, kComplete };
-
-// Record step, after each refit: writes the point (P(L) and fit.chiSquare) to both files,
-// restores the best fit of every other parameter and moves to the next grid value; when an
-// interval is complete, to the first value of the next one (fit.heldLogic follows). After the
-// last interval prints the closing lines, closes the files, clears fit.heldLogic and returns
-// kComplete: the run then ends.
-// `stop`: the caller wants no further grid values; the current parameter's blocks are closed as
-// at the end of its range and the scan completes.
-ScanStep RIGINTRecord(KernelState& state, FitState& fit, ConfidenceScan& scan, Console& console, bool stop = false);
-
-// The pieces of the record step, for a caller that refits the grid values in any order and
-// records them in grid order: the point of interval `current` (P(L) and fit.chiSquare of the
-// refitted `state`) in both files; the end of interval `current`'s block in both files; the
-// closing lines, with both files closed.
+// The record step, for a caller that refits the grid values in any order and records them in
+// grid order: the point of interval `current` (P(L) and fit.chiSquare of the refitted `state`) in
+// both files; the end of interval `current`'s block in both files.
 void writeScanPoint(const KernelState& state, const FitState& fit, ConfidenceScan& scan, int current);
 void closeScanInterval(const KernelState& state, ConfidenceScan& scan, int current);
-void finishScan(ConfidenceScan& scan, Console& console);
 
-// The grid values of an interval in order, as the record step reaches them: lo, lo + d, ...
+// The closing lines once the files are written: the scan complete, or stopped on request.
+void finishScan(const ConfidenceScan& scan, bool stopped, Console& console);
+
+// The grid values of an interval in order: lo, lo + d, ...
 // while below hi; lo alone when the first step reaches hi.
 std::vector<float> scanGrid(const ConfidenceInterval& interval);
 

@@ -303,6 +303,7 @@ FitEnd Engine::run() {
     const Pass pass = evaluationPass(stopRequested);
     if (pass == Pass::kQuit) return FitEnd::kQuit;
     if (pass == Pass::kFatal) return FitEnd::kFatal;
+    if (callback_ != nullptr) callback_->evaluated();
     if (stopRequested) return FitEnd::kStoppedByUser;
     if (!std::isfinite(fit_.chiSquare)) {
       console_.errorLine(ListLine() << "The global chi-square is not a finite number at the current parameter values.");

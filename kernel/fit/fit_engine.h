@@ -43,6 +43,9 @@ class IterationCallback {
  public:
   virtual ~IterationCallback() = default;
   virtual FitCommand poll() = 0;
+  // After each evaluation pass: fit.iteration and fit.chiSquare are those of the values the
+  // iteration starts from.
+  virtual void evaluated() {}
 };
 
 enum class FitEnd {

@@ -8,7 +8,6 @@
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
 #include "kernel/run/fit_summary.h"
-#include "kernel/run/result_files.h"
 
 namespace talvor {
 namespace {
@@ -27,9 +26,27 @@ std::string shortest(float v) {
 
 }  // namespace
 
+ScanProfile& ScanProfiles::profile(int interval, int logic) {
+  if (profiles.empty() || profiles.back().interval != interval) profiles.push_back({interval, logic, {}, {}, false});
+  return profiles.back();
+}
+
 void ScanProfiles::record(int interval, int logic, double value, double chiSquare) {
-  if (profiles.empty() || profiles.back().interval != interval) profiles.push_back({interval, logic, {}});
-  profiles.back().points.push_back({value, chiSquare});
+  profile(interval, logic).points.push_back({value, chiSquare});
+}
+
+void ScanProfiles::recordFailure(int interval, int logic, float value) {
+  profile(interval, logic).failed.push_back(value);
+}
+
+void ScanProfiles::complete(int interval) {
+  if (!profiles.empty() && profiles.back().interval == interval) profiles.back().complete = true;
+}
+
+int ScanProfiles::failureCount() const {
+  int count = 0;
+  for (const ScanProfile& p : profiles) count += static_cast<int>(p.failed.size());
+  return count;
 }
 
 std::string boundText(const ProfileBound& bound) {
@@ -70,8 +87,8 @@ double fittedValue(const FitSummary& summary, int logic) {
 
 }  // namespace
 
-bool reportConfidenceLimits(const KernelState& state, const ScanProfiles& profiles, float x67, float x98,
-                            FitSummary& summary, Console& console) {
+void reportConfidenceLimits(const ScanProfiles& profiles, float x67, float x98, bool stopped, FitSummary& summary,
+                            Console& console, std::string& lim) {
   struct Level {
     double confidence;
     std::string sigma;  // empty for the specified levels
@@ -88,10 +105,22 @@ bool reportConfidenceLimits(const KernelState& state, const ScanProfiles& profil
       {0.6827, "known", standardProfileLevel(0.6827, true, chiMin, summary.degreesOfFreedom, 0)},
       {0.95, "known", standardProfileLevel(0.95, true, chiMin, summary.degreesOfFreedom, 0)},
   };
-  std::string lim;
+  lim.clear();
   summary.limits.clear();
   summary.profileLimits.clear();
+  summary.scanStopped = stopped;
+  summary.scanFailedPoints.clear();
   for (const ScanProfile& profile : profiles.profiles) {
+    if (!profile.failed.empty()) {
+      ListLine values;
+      for (float v : profile.failed) values << v;
+      console.errorLine(ListLine() << "Refits failed in the scan of parameter " << profile.logic << ": "
+                                   << static_cast<int>(profile.failed.size())
+                                   << " grid values left out of the limits:" << values.str().substr(1));
+      summary.scanFailedPoints.push_back({profile.logic, profile.failed});
+    }
+    // A profile cut short by a stop may not yet have risen to a level: its limits are unknown.
+    if (!profile.complete) continue;
     const double fitted = fittedValue(summary, profile.logic);
     double narrowestCoarse = 0.0;
     bool coarse = false;
@@ -130,11 +159,7 @@ bool reportConfidenceLimits(const KernelState& state, const ScanProfiles& profil
                               << " are coarse: scan again with a step of at most " << shortest(step));
     }
   }
-  const std::string name = DerivedFileName(state.answerFileName, "lim", console);
-  bool ok = replaceFileAtomically(inRunFolder(state.folder, name), lim);
-  if (!ok) console.errorLine(ListLine() << "Error in writing confidence limit file " << name);
-  if (summary.written) ok = writeFitSummary(state, summary, console) && ok;
-  return ok;
+  if (stopped) lim += "stopped\n";
 }
 
 }  // namespace talvor

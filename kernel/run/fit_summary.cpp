@@ -389,6 +389,16 @@ std::string renderFitSummary(const FitSummary& summary) {
   };
   if (!summary.limits.empty()) root.add("limits", array(limitItems(summary.limits), 1, true));
   if (!summary.profileLimits.empty()) root.add("profile_limits", array(limitItems(summary.profileLimits), 1, true));
+  if (summary.scanStopped) root.add("scan_stopped", "true");
+  if (!summary.scanFailedPoints.empty()) {
+    items.clear();
+    for (const SummaryFailedPoints& f : summary.scanFailedPoints) {
+      std::vector<std::string> values;
+      for (float v : f.values) values.push_back(number(v));
+      items.push_back(Object(2).add("logic", std::to_string(f.logic)).add("values", array(values, 3, false)).str());
+    }
+    root.add("scan_failed_points", array(items, 1, true));
+  }
   return root.str() + "\n";
 }
 

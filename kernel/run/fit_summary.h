@@ -46,6 +46,12 @@ struct SummaryLimit {
   ProfileLimits limits;
 };
 
+// Grid values of one scanned parameter whose refits failed.
+struct SummaryFailedPoints {
+  int logic = 0;
+  std::vector<float> values;
+};
+
 struct FitSummary {
   bool written = false;  // a summary file exists for this answer file
   std::string answerFile;
@@ -73,6 +79,11 @@ struct FitSummary {
   std::vector<DerivedConstant> constants;
   std::vector<SummaryLimit> limits;         // written only when not empty
   std::vector<SummaryLimit> profileLimits;  // the standard levels; written only when not empty
+
+  // The scan was stopped before its last grid value; grid values whose refit failed (written
+  // only when there are some).
+  bool scanStopped = false;
+  std::vector<SummaryFailedPoints> scanFailedPoints;
 };
 
 // Below this predicted decrease of the raw sum of weighted squares the values lie within a few

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,8 @@ namespace talvor {
 namespace {
 
 constexpr float kRefitDamping = 0.01f;
+// Far beyond any machine's cores: a mistyped TALVOR_THREADS must not start thousands of copies.
+constexpr long kMaxWorkerThreads = 256;
 // How often the caller's thread asks the callback while it waits for a refit.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
@@ -60,6 +64,8 @@ class LineBuffer : public Console {
 
 struct GridPoint {
   int interval = 0;
+  int index = 0;  // grid value index of count of the interval, from 1
+  int count = 0;
   float value = 0.0f;
   bool last = false;     // the interval's last grid value
   bool outside = false;  // violates its parameter's bounds: not refitted
@@ -73,6 +79,21 @@ struct Refit {
   ParameterVector value{};
   LineBuffer console;
 };
+
+// Starts one worker thread; false when the system refuses it. TALVOR_THREAD_START_LIMIT, when
+// set, makes every start beyond that many fail as a refusing system would, so that the
+// fallback can be tried where process limits do not apply.
+template <typename Work>
+bool startWorker(std::vector<std::thread>& threads, Work work) {
+  const char* limit = std::getenv("TALVOR_THREAD_START_LIMIT");
+  if (limit != nullptr && *limit != '\0' && threads.size() >= std::strtoul(limit, nullptr, 10)) return false;
+  try {
+    threads.emplace_back(std::move(work));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
 
 // The command every refit's fit sees, set from the caller's thread.
 class SharedCommand : public IterationCallback {
@@ -90,6 +111,8 @@ class ScanRunner {
       for (size_t k = 0; k < grid.size(); ++k) {
         GridPoint point;
         point.interval = i;
+        point.index = static_cast<int>(k) + 1;
+        point.count = static_cast<int>(grid.size());
         point.value = grid[k];
         point.last = k + 1 == grid.size();
         ParameterVector p = scan.best;
@@ -137,8 +160,8 @@ class ScanRunner {
     Refit& refit = *refits_[k];
     const GridPoint& point = points_[k];
     const int held = scan_.interval[point.interval].logic;
-    // Every refit starts where the record step leaves the one-at-a-time scan: the best fit,
-    // the grid value, iteration 1, damping 0.01, the held parameter named.
+    // Every refit starts from the best fit with the grid value held: iteration 1, damping 0.01,
+    // the held parameter named.
     state.parameters.value = scan_.best;
     state.parameters.value[held] = point.value;
     state.boundsP2 = startBoundsP2_;
@@ -217,18 +240,31 @@ class RelayedCallback : public IterationCallback {
   SharedCommand& shared_;
 };
 
+// A refit that ended without a usable minimum: its point is recorded in the files, which keep
+// every grid value, but not in the profile that the limits are read from.
+bool refitFailed(FitEnd end) { return end == FitEnd::kDecompositionFailed || end == FitEnd::kBoundsBlocked; }
+
 ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& console, IterationCallback* callback,
                            int workers) {
-  const bool threaded = workers > 1 && points_.size() > 1;
+  bool threaded = workers > 1 && points_.size() > 1;
   // Each worker's copy of the state is made here, before the recording below changes the
   // parameter values of the run's own.
   std::vector<std::unique_ptr<KernelState>> copies;
-  const size_t count = threaded ? std::min(static_cast<size_t>(workers), points_.size()) : 1;
+  size_t count = threaded ? std::min(static_cast<size_t>(workers), points_.size()) : 1;
   for (size_t t = 0; t < count; ++t) copies.push_back(std::make_unique<KernelState>(state_));
   std::vector<std::thread> threads;
   releasedUpTo_ = count;
-  if (threaded)
-    for (size_t t = 0; t < count; ++t) threads.emplace_back([this, &copies, t] { work(*copies[t]); });
+  if (threaded) {
+    // A system that refuses further threads leaves the scan to those started, or to this one.
+    for (size_t t = 0; t < count; ++t) {
+      if (!startWorker(threads, [this, &copies, t] { work(*copies[t]); })) break;
+    }
+    if (threads.empty()) {
+      threaded = false;
+      count = 1;
+      releasedUpTo_ = count;
+    }
+  }
   LineBuffer unused;
   std::unique_ptr<EquilibriumEvaluator> evaluator =
       threaded ? nullptr : std::make_unique<EquilibriumEvaluator>(*copies[0], unused);
@@ -236,11 +272,16 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
   int evaluations = 0;
 
   ScanRunEnd end = ScanRunEnd::kComplete;
+  bool quitShown = false;
   int openInterval = 0;  // interval whose block has points but no closing lines yet
   size_t k = 0;
   for (; k < points_.size(); ++k) {
     const GridPoint& point = points_[k];
     Refit& refit = *refits_[k];
+    // Where the scan stands, for the caller's progress report: only this thread moves it.
+    scan_.current = point.interval;
+    scan_.point = point.index;
+    scan_.points = point.count;
     if (!threaded) {
       // A worker's work on the caller's thread, the caller's command asked between grid values
       // and inside every refit.
@@ -261,6 +302,7 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
       refit.console.replay(console);
       if (refit.outcome.end == FitEnd::kQuit) {
         end = ScanRunEnd::kQuit;
+        quitShown = true;
         break;
       }
       if (!refit.outcome.usable()) {
@@ -270,7 +312,10 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
       fit = refit.fit;
       evaluations += refit.fit.evaluations;
       state_.parameters.value = refit.value;
-      profiles.record(point.interval, held, refit.value[held], refit.fit.chiSquare);
+      if (refitFailed(refit.outcome.end))
+        profiles.recordFailure(point.interval, held, point.value);
+      else
+        profiles.record(point.interval, held, refit.value[held], refit.fit.chiSquare);
       writeScanPoint(state_, refit.fit, scan_, point.interval);
       openInterval = point.interval;
     }
@@ -279,12 +324,15 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
                             << point.interval);
     if (point.last) {
       closeScanInterval(state_, scan_, point.interval);
+      profiles.complete(point.interval);
       openInterval = 0;
     }
     // The refit's lines have been shown: free them, a long scan would hold them all.
     refits_[k].reset();
     if (threaded) release(k + 1 + count);
   }
+  // A grid value skipped after a quit ends the scan as the quit, not as a stop.
+  if (end == ScanRunEnd::kComplete && command_.command.load() == FitCommand::kQuit) end = ScanRunEnd::kQuit;
   // Workers still refitting after a quit or a fatal end stop at their next poll.
   if (end != ScanRunEnd::kComplete) {
     {
@@ -299,14 +347,10 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
 
   state_.parameters.value = scan_.best;
   fit.heldLogic = 0;
-  if (end == ScanRunEnd::kQuit || end == ScanRunEnd::kFatal) {
-    scan_.confidence.close();
-    scan_.covariance.close();
-    return end;
-  }
+  if (end == ScanRunEnd::kQuit && !quitShown)
+    console.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");
+  if (end == ScanRunEnd::kQuit || end == ScanRunEnd::kFatal) return end;
   if (openInterval != 0) closeScanInterval(state_, scan_, openInterval);
-  if (end == ScanRunEnd::kStopped) console.line(ListLine() << "Confidence interval analysis stopped on request.");
-  finishScan(scan_, console);
   return end;
 }
 
@@ -318,7 +362,13 @@ ScanRunEnd runConfidenceScan(KernelState& state, FitState& fit, ConfidenceScan& 
   return runner->run(fit, profiles, console, callback, workers);
 }
 
-int scanWorkers() {
+int workerThreads() {
+  const char* setting = std::getenv("TALVOR_THREADS");
+  if (setting != nullptr && *setting != '\0') {
+    char* end = nullptr;
+    const long n = std::strtol(setting, &end, 10);
+    if (*end == '\0' && n >= 1) return static_cast<int>(std::min<long>(n, kMaxWorkerThreads));
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
 }

@@ -14,13 +14,15 @@ namespace talvor {
 enum class ScanRunEnd {
   kComplete,  // every grid value refitted and recorded
   kStopped,   // stopped on request: the refits under way were recorded, the block closed
-  kQuit,      // quit on request: no results
+  kQuit,      // quit on request: no results ("Aborting GLOBAL KERNEL..." printed)
   kFatal,     // a refit's evaluation ended the run (its message printed)
 };
 
-// Runs the scan that RIGINTInput has set up (scan.best, the intervals, both files open) on
-// `workers` threads (1: on the caller's thread), keeps every recorded point in `profiles`, and
-// closes the files when it ends. `callback`, when given, is polled on the caller's thread while
+// Runs the scan that RIGINTInput has set up (scan.best, the intervals, the files' first lines)
+// on `workers` threads (1: on the caller's thread; fewer when the system refuses to start some),
+// keeps every recorded point in `profiles`, and closes the files' blocks when it ends; the caller
+// writes the files. scan.current, scan.point and scan.points follow the grid value being
+// recorded. `callback`, when given, is polled on the caller's thread while
 // the refits run: kStopAndSave ends the refits under way as S ends a fit (their points are
 // recorded), closes the current interval's block and starts no further grid value; kQuit ends
 // the run. `fit` holds the best fit's counters; afterwards it is that of the last point
@@ -28,7 +30,8 @@ enum class ScanRunEnd {
 ScanRunEnd runConfidenceScan(KernelState& state, FitState& fit, ConfidenceScan& scan, ScanProfiles& profiles,
                              Console& console, IterationCallback* callback, int workers);
 
-// Workers for a scan on this machine: one per core.
-int scanWorkers();
+// Worker threads for every threaded part of the kernel: TALVOR_THREADS when it is set to a
+// whole number from 1, otherwise one per core.
+int workerThreads();
 
 }  // namespace talvor

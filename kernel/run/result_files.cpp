@@ -37,12 +37,6 @@ bool openFailed(Console& console, const char* first, const std::string& reason, 
   return false;
 }
 
-bool writeFailed(Console& console, const std::string& reason) {
-  console.errorLine(ListLine() << reason);
-  console.pause();
-  return false;
-}
-
 // Point numbers span the widest experiment: every experiment gets R lines in the curve file.
 void pointRange(const KernelState& state, int& first, int& last) {
   first = kMaxPoints + 1;
@@ -142,20 +136,11 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
     put(tmp, ListLine() << std::string(63, '*'));
   }
 
-  {
-    const std::string resName = DerivedFileName(state.answerFileName, "res", console);
-    refusal = replacementRefusal(inRunFolder(state.folder, resName), refused);
-    if (!refusal.empty()) return openFailed(console, "Error in opening result file in auto-mode.", refusal, refused);
-    std::ostringstream res;
-    writeResultFile(res, state, fit, times);
-    std::string error;
-    if (!replaceFile(inRunFolder(state.folder, resName), res.str(), error)) return writeFailed(console, error);
-  }
-  // An answer file that held no experiment is not worth a rewrite: keep the user's text.
-  std::string answerError;
-  if (state.experimentCount > 0 &&
-      !writeAnswerFile(state, inRunFolder(state.folder, state.answerFileName), answerError))
-    console.errorLine(ListLine() << answerError);
+  const std::string resName = DerivedFileName(state.answerFileName, "res", console);
+  refusal = replacementRefusal(inRunFolder(state.folder, resName), refused);
+  if (!refusal.empty()) return openFailed(console, "Error in opening result file in auto-mode.", refusal, refused);
+  std::ostringstream res;
+  writeResultFile(res, state, fit, times);
 
   const std::string disName = DerivedFileName(state.answerFileName, "dis", console);
   refusal = replacementRefusal(inRunFolder(state.folder, disName), refused);
@@ -188,19 +173,30 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
                    formatF(residual, 12, 6) + blanks(2) + formatF(pt.x, 12, 6));
     }
   }
-  std::string error;
-  if (!replaceFile(inRunFolder(state.folder, disName), dis.str(), error)) {
-    console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
-    console.errorLine(ListLine() << error);
-    return false;
-  }
-  if (!replaceFile(inRunFolder(state.folder, tmpName), tmp.str(), error)) {
+  // The curve, result and graphics index files describe one fit: they replace the previous
+  // three together or not at all, and only then is the answer file rewritten with the values.
+  FileSetError error;
+  const std::string disPath = inRunFolder(state.folder, disName);
+  if (!replaceFiles({{inRunFolder(state.folder, tmpName), tmp.str()},
+                     {inRunFolder(state.folder, resName), res.str()},
+                     {disPath, dis.str()}},
+                    error)) {
+    if (error.path == disPath) {
+      console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
+      console.errorLine(ListLine() << error.message);
+      return false;
+    }
     console.errorLine(ListLine() << "Error on writing out graphics file. ");
-    console.errorLine(ListLine() << error);
+    console.errorLine(ListLine() << "Error #= " << error.number);
+    console.errorLine(ListLine() << error.message);
     console.errorLine(ListLine() << "Probably out of disk space.");
     console.pause();
     return false;
   }
+  // An answer file that held no experiment is not worth a rewrite: keep the user's text.
+  std::string answerError;
+  if (state.experimentCount > 0 && !writeAnswerFile(state, inRunFolder(state.folder, state.answerFileName), answerError))
+    console.errorLine(ListLine() << answerError);
   return true;
 }
 

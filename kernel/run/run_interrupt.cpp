@@ -1,41 +1,46 @@
 #include "kernel/run/run_interrupt.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace talvor {
 
 RunProgress RunInterrupt::current() const {
   RunProgress progress;
   progress.iteration = fit_.iteration;
   progress.chiSquare = fit_.chiSquare;
-  if (scan_ != nullptr && scan_->current >= 1 && scan_->current <= scan_->count) {
-    const ConfidenceInterval& interval = scan_->interval[scan_->current];
+  if (scan_ != nullptr && scan_->points > 0) {
     progress.scanParameter = scan_->current;
-    if (interval.step > 0.0f) {
-      // Grid values lower, lower + step, ... below upper, as the scan steps them.
-      const float value = state_.parameters.value[interval.logic];
-      progress.scanPoints = std::max(1, static_cast<int>(std::ceil((interval.upper - interval.lower) / interval.step)));
-      progress.scanPoint = std::clamp(static_cast<int>(std::lround((value - interval.lower) / interval.step)) + 1, 1,
-                                      progress.scanPoints);
-    }
+    progress.scanPoint = scan_->point;
+    progress.scanPoints = scan_->points;
   }
   return progress;
 }
 
+void RunInterrupt::report() {
+  if (monitor_ == nullptr) return;
+  const RunProgress now = current();
+  if (!(now == reported_)) {
+    reported_ = now;
+    monitor_->progress(now);
+  }
+}
+
+// Inside a fit the chi-square of an iteration is known only once its pass has ended: the report
+// waits for it there. A scan's position moves between refits, where the polls are.
+void RunInterrupt::evaluated() {
+  if (scan_ == nullptr) report();
+}
+
 FitCommand RunInterrupt::poll() {
   if (monitor_ != nullptr) {
-    const RunProgress now = current();
-    if (!(now == reported_)) {
-      reported_ = now;
-      monitor_->progress(now);
-    }
+    if (scan_ != nullptr) report();
     if (monitor_->stopRequested()) {
       stopped_ = true;
       return FitCommand::kStopAndSave;
     }
   }
-  return keyboard_.poll();
+  const FitCommand command = keyboard_.poll();
+  stopKey_ = stopKey_ || command == FitCommand::kStopAndSave;
+  quitKey_ = quitKey_ || command == FitCommand::kQuit;
+  return command;
 }
 
 }  // namespace talvor

@@ -1,6 +1,7 @@
 #pragma once
 // The fit's iteration callback during a run: the console operator's keys, and, for a library
-// caller, its stop request and a progress report at every poll where something moved.
+// caller, its stop request and a progress report: after every evaluation pass of a fit, and in a
+// confidence scan at every poll where the grid value being recorded has moved.
 
 #include "kernel/fit/confidence_scan.h"
 #include "kernel/fit/fit_engine.h"
@@ -19,11 +20,16 @@ class RunInterrupt : public IterationCallback {
   // From here on the progress names the scan's parameter and grid value.
   void followScan(const ConfidenceScan* scan) { scan_ = scan; }
   FitCommand poll() override;
+  void evaluated() override;
   // The caller asked to stop (as S): no further fit or grid value should start.
   bool stopped() const { return stopped_; }
+  // The operator's S or Q was seen.
+  bool stopKeySeen() const { return stopKey_; }
+  bool quitKeySeen() const { return quitKey_; }
 
  private:
   RunProgress current() const;
+  void report();
 
   KeyboardInterrupt keyboard_;
   RunMonitor* monitor_;
@@ -32,6 +38,8 @@ class RunInterrupt : public IterationCallback {
   const ConfidenceScan* scan_ = nullptr;
   RunProgress reported_;
   bool stopped_ = false;
+  bool stopKey_ = false;
+  bool quitKey_ = false;
 };
 
 }  // namespace talvor

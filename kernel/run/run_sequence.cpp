@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kernel/base/console.h"
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
 #include "kernel/fit/fit_engine.h"
@@ -165,11 +166,65 @@ bool askConfidence(const KernelState& state, Console& console, const RunRequest&
   }
 }
 
-enum class FileEnd { kNext, kStop };
+// Takes the note that a derived name had no extension: the names of files removed unasked
+// print nothing.
+class SilentConsole : public Console {
+ public:
+  void line(std::string_view) override {}
+  void errorLine(std::string_view) override {}
+  bool readLine(std::string& text) override {
+    text.clear();
+    return false;
+  }
+  bool keyPressed() override { return false; }
+  char readKey() override { return 0; }
+  void pause() override {}
+};
 
-// Everything done for one answer file, from reading to the batch report line.
-FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& console, const RunRequest& request) {
+// A new analysis makes the limits of an earlier scan wrong: they go before anything is fitted.
+void removeScanFiles(const KernelState& state) {
+  SilentConsole silent;
+  for (const char* extension : {"con", "cov", "lim"}) {
+    const std::string name = DerivedFileName(state.answerFileName, extension, silent);
+    std::error_code error;
+    const std::string path = inRunFolder(state.folder, name);
+    if (std::filesystem::is_regular_file(path, error)) std::filesystem::remove(path, error);
+  }
+}
+
+// Writes the scan's files and its limits as one set, then the summary with the limits.
+RunOutcome saveScan(const KernelState& state, const ConfidenceScan& scan, const ScanProfiles& profiles, ScanRunEnd end,
+                    FitSummary& summary, Console& console) {
+  if (end == ScanRunEnd::kQuit) return RunOutcome::kQuit;
+  if (end == ScanRunEnd::kFatal) return RunOutcome::kFailed;
+  const bool stopped = end == ScanRunEnd::kStopped;
+  std::string lim;
+  reportConfidenceLimits(profiles, scan.x67, scan.x98, stopped, summary, console, lim);
+  const std::string limName = DerivedFileName(state.answerFileName, "lim", console);
+  FileSetError error;
+  if (!replaceFiles({{inRunFolder(state.folder, scan.confidenceName), scan.confidence.str()},
+                     {inRunFolder(state.folder, scan.covarianceName), scan.covariance.str()},
+                     {inRunFolder(state.folder, limName), lim}},
+                    error)) {
+    const std::string names = scan.confidenceName + ", " + scan.covarianceName + " and " + limName;
+    console.errorLine(ListLine() << "Error in writing the confidence interval files " << names
+                                 << ": none of them was written.");
+    console.errorLine(ListLine() << "Error # = " << error.number);
+    console.errorLine(ListLine() << error.message);
+    return RunOutcome::kFailed;
+  }
+  finishScan(scan, stopped, console);
+  if (summary.written && !writeFitSummary(state, summary, console)) return RunOutcome::kFailed;
+  if (profiles.failureCount() > 0) return RunOutcome::kFailed;
+  return stopped ? RunOutcome::kStopped : RunOutcome::kComplete;
+}
+
+// Everything done for one answer file, from reading to the batch report line. True when the
+// next answer file is to be run.
+bool runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& console, const RunRequest& request,
+                   RunOutcome& outcome) {
   const KernelSettings& settings = state.settings;
+  outcome = RunOutcome::kFailed;
   FitState fit;
   fit.flamde = settings.initialFlamde;
   if (settings.performTrace) {
@@ -177,12 +232,12 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
     console.line(" " + formatA(state.answerFileName, kAnswerFileNameWidth));
   }
   const ReadResult read = readAnswerFile(state, console);
-  if (read == ReadResult::kStopped) return FileEnd::kStop;
-  if (!checkExperiments(state, read, console)) return FileEnd::kStop;
+  if (read == ReadResult::kStopped) return false;
+  if (!checkExperiments(state, read, console)) return false;
   // Every experiment meets its model file once here; the fit and the simulation then only
   // compute.
   for (int e = 1; e <= state.experimentCount; ++e)
-    if (state.experiment[e].isEquilibrium() && !PrepareExperiment(state, e, console)) return FileEnd::kStop;
+    if (state.experiment[e].isEquilibrium() && !PrepareExperiment(state, e, console)) return false;
 
   if (settings.automaticMode) {
     console.line(ListLine() << "Entering global KERNEL...");
@@ -197,59 +252,69 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   RunInterrupt interrupt(console, request.monitor, state, fit);
   if (settings.performSimulation) {
     SimulationNoise noise;
-    Simulate(state, noise, console, request, &interrupt);
-    return FileEnd::kStop;
+    const bool simulated = Simulate(state, noise, console, request, &interrupt);
+    if (!simulated)
+      outcome = interrupt.quitKeySeen() ? RunOutcome::kQuit : RunOutcome::kFailed;
+    else
+      outcome = interrupt.stopped() || interrupt.stopKeySeen() ? RunOutcome::kStopped : RunOutcome::kComplete;
+    return false;
   }
 
+  removeScanFiles(state);
   EquilibriumEvaluator evaluator(state, console);
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
-  const FitOutcome outcome = Fit(state, fit, evaluator, console, &interrupt);
+  const FitOutcome fitted = Fit(state, fit, evaluator, console, &interrupt);
   evaluator.reportUnconverged(console);
-  if (!outcome.usable()) return FileEnd::kStop;
+  if (fitted.end == FitEnd::kQuit) outcome = RunOutcome::kQuit;
+  if (!fitted.usable()) return false;
   times.end = now();
   if (!settings.automaticMode) completionReport(state, fit, console);
-  if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
+  if (!writeResults(state, fit, times, console)) return false;
   // Fit summary beside the result files; its covariance needs the model, like the fit.
-  if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
+  if (!buildFitSummary(state, fit, fitted.end, evaluator, console, *summary)) return false;
   writeFitSummary(state, *summary, console);
+  const RunOutcome fitOutcome = fitted.end == FitEnd::kStoppedByUser ? RunOutcome::kStopped : RunOutcome::kComplete;
   // Stopped in the fit before a scan: the results are saved and the scan does not start.
   if (!interrupt.stopped() && askConfidence(state, console, request)) {
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
-    if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return FileEnd::kStop;
+    if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return false;
     if (request.levels != nullptr) fillLevels(*scan, state.experimentCount, request.levels);
-    // The refits at the grid values are independent: one per core at a time.
     interrupt.followScan(scan.get());
-    const ScanRunEnd end = runConfidenceScan(state, fit, *scan, *profiles, console, &interrupt, scanWorkers());
-    if (end == ScanRunEnd::kComplete || end == ScanRunEnd::kStopped)
-      reportConfidenceLimits(state, *profiles, scan->x67, scan->x98, *summary, console);
-    return FileEnd::kStop;
+    // The refits at the grid values are independent: one per worker thread at a time.
+    const ScanRunEnd end = runConfidenceScan(state, fit, *scan, *profiles, console, &interrupt, workerThreads());
+    interrupt.followScan(nullptr);
+    outcome = saveScan(state, *scan, *profiles, end, *summary, console);
+    return false;
   }
+  outcome = fitOutcome;
 
   console.line(ListLine() << "Batch run # " << k << " completed.");
   if (settings.automaticMode && report.is_open())
     report << " Global chisquare answer file: " << formatA(state.answerFileName, kAnswerFileNameWidth) << " = "
            << formatE(fit.chiSquare, 11, 5) << "\n";
-  return FileEnd::kNext;
+  return true;
 }
 
 }  // namespace
 
 namespace {
 
-void runSequence(Console& console, const RunRequest& request) {
+RunOutcome runSequence(Console& console, const RunRequest& request) {
+  // Temporary files of a run killed while it replaced a file are of no use to anyone.
+  removeStaleTemporaries(request.folder.empty() ? std::string(".") : request.folder);
   auto state = std::make_unique<KernelState>();
   state->folder = request.folder;
-  if (!readSettings(inRunFolder(state->folder, "global.tbl").c_str(), state->settings, console)) return;
+  if (!readSettings(inRunFolder(state->folder, "global.tbl").c_str(), state->settings, console)) return RunOutcome::kFailed;
   KernelSettings& settings = state->settings;
   if (settings.performSimulation) settings.automaticMode = false;
 
   AnswerFileList list;
   std::ofstream report;
   if (settings.automaticMode && !request.library) {
-    if (buildBatchList(list, report, console, settings.debugEcho, state->folder) == ListResult::kEnd) return;
+    if (buildBatchList(list, report, console, settings.debugEcho, state->folder) == ListResult::kEnd) return RunOutcome::kFailed;
   } else {
     // The library always analyses t.ans, so the desktop program's quiet mode is not a batch.
     console.line(ListLine() << "Answer file to be used: t.ans");
@@ -257,19 +322,26 @@ void runSequence(Console& console, const RunRequest& request) {
     list.count = 1;
   }
 
+  // A batch goes on after a fit stopped with S; its outcome then says so.
+  bool stopped = false;
   for (int k = 1; k <= list.count; ++k) {
     state->answerFileName = trimRight(list.names[k]);
-    if (runAnswerFile(*state, k, report, console, request) == FileEnd::kStop) return;
+    RunOutcome outcome = RunOutcome::kFailed;
+    const bool next = runAnswerFile(*state, k, report, console, request, outcome);
+    stopped = stopped || outcome == RunOutcome::kStopped;
+    if (!next) return outcome == RunOutcome::kComplete && stopped ? RunOutcome::kStopped : outcome;
   }
   console.line(ListLine() << "Return from global KERNEL. You can close this window now");
+  return stopped ? RunOutcome::kStopped : RunOutcome::kComplete;
 }
 
 }  // namespace
 
-void RunSequence(Console& console, const RunRequest& request) {
-  runSequence(console, request);
+RunOutcome RunSequence(Console& console, const RunRequest& request) {
+  const RunOutcome outcome = runSequence(console, request);
   // Every way out, fatal ones included, shows the lines still held back.
   console.flush();
+  return outcome;
 }
 
 }  // namespace talvor

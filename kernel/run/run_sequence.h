@@ -29,9 +29,17 @@ enum class ListResult { kOk, kEnd };
 ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho,
                           const std::string& folder = {});
 
+// How a run ended.
+enum class RunOutcome {
+  kComplete,  // every step done and its results written
+  kStopped,   // stopped on request (S, or the caller's stop): what was reached is written
+  kQuit,      // quit on request (Q): the results of the step under way are not written
+  kFailed,    // an error ended the run or left a result out (error lines written)
+};
+
 // Runs the whole sequence in `request.folder` (empty: the current directory), with a run state
-// built fresh for this call. Every end the kernel chooses, normal or
-// fatal, returns here; nothing exits the process.
-void RunSequence(Console& console, const RunRequest& request);
+// built fresh for this call, and returns how it ended. Every end the
+// kernel chooses, normal or fatal, returns here; nothing exits the process.
+RunOutcome RunSequence(Console& console, const RunRequest& request);
 
 }  // namespace talvor

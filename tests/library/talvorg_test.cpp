@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -395,6 +396,8 @@ TEST_F(Library, StatusRoutineReportsTheLastCall) {
   EXPECT_EQ(lastStatus(text), TALVORG_STATUS_NO_FILES);
   EXPECT_NE(text.find("Error in creating output.txt and error.txt in " + dir_.path().string()), std::string::npos)
       << text;
+  // error.txt could be made: it carries the reason too.
+  EXPECT_EQ(dir_.read("error.txt"), text);
 
   // A short buffer gets the start of the text and its end mark.
   std::array<char, 6> small{};
@@ -430,6 +433,199 @@ TEST_F(Library, FileSizeLimitFailsTheWriteNotTheCaller) {
   ASSERT_TRUE(WIFEXITED(status)) << "the caller was killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir_.read("t.res"), "earlier result file\n");
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+template <typename T>
+T routine(const char* name) {
+  void* handle = dlopen(TALVORG_PATH, RTLD_NOW | RTLD_LOCAL);
+  return handle == nullptr ? nullptr : reinterpret_cast<T>(dlsym(handle, name));
+}
+
+TalvorgSetProgressEntry setProgress() { return routine<TalvorgSetProgressEntry>("talvorg_set_progress"); }
+TalvorgCancelEntry cancel() { return routine<TalvorgCancelEntry>("talvorg_cancel"); }
+
+// Every report a call makes; a scan's grid values to cancel at, when given.
+struct Reports {
+  std::vector<TalvorgProgress> all;
+  int cancelParameter = 0;
+  int cancelPoint = 0;
+  static void record(const TalvorgProgress* p, void* user) {
+    auto* self = static_cast<Reports*>(user);
+    self->all.push_back(*p);
+    if (self->cancelParameter != 0 && p->scan_parameter == self->cancelParameter && p->scan_point == self->cancelPoint)
+      cancel()();
+  }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// Scans of the dimer's two free parameters, fitted first in the same call as the desktop program
+// does; `step` sets how many grid values each parameter gets.
+class LibraryScan : public Library {
+ protected:
+  void SetUp() override {
+    Library::SetUp();
+    ASSERT_NE(setProgress(), nullptr);
+    ASSERT_NE(cancel(), nullptr);
+    simulate(7, 0.02);
+    dir_.write("global.tbl", settingsTable(false));
+    dir_.write("t.ans", answerFile(kTrueEnergy, kTrueDimerSignal));
+  }
+  void TearDown() override { setProgress()(nullptr, nullptr); }
+
+  // Every scan starts from the same answer file, not from the last call's fitted values.
+  Call scan(double energyStep, double signalStep) {
+    dir_.write("t.ans", answerFile(kTrueEnergy, kTrueDimerSignal));
+    Call call;
+    call.mode = 1;
+    call.count = 2;
+    call.logic = {1, 2};
+    call.field = {1, 2};
+    const double grid[2][3] = {{7.3, 7.75, energyStep}, {1.7, 1.92, signalStep}};
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 3; ++k) call.ranges[static_cast<size_t>(3 * i + k)] = grid[i][k];
+    call.run();
+    return call;
+  }
+
+  bool exists(const char* name) const { return std::filesystem::exists(dir_.path() / name); }
+
+  // True when the folder holds no temporary file of an unfinished replacement.
+  bool noTemporaries() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      if (entry.path().filename().string()[0] == '.') return false;
+    return true;
+  }
+};
+
+// The progress reports themselves, and a routine that removes itself, are tried from C in
+// talvorg_c_test.c.
+
+// Cancelled at the second parameter's second grid value: the first parameter's limits are
+// given, the second's are not, and both t.lim and t.json say that the scan was stopped.
+TEST_F(LibraryScan, CancelledScanSaysItStoppedAndGivesOnlyFinishedLimits) {
+  Reports reports;
+  reports.cancelParameter = 2;
+  reports.cancelPoint = 2;
+  setProgress()(&Reports::record, &reports);
+  scan(0.1, 0.05);
+  std::string text;
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_STOPPED) << text;
+  EXPECT_NE(dir_.read("output.txt").find("Confidence interval analysis stopped on request."), std::string::npos);
+  EXPECT_EQ(dir_.read("output.txt").find("Confidence interval analysis complete."), std::string::npos);
+
+  const auto lim = lines(dir_.read("t.lim"));
+  // The specified and the four standard levels of the first parameter only, then the stop.
+  ASSERT_EQ(lim.size(), 7u) << dir_.read("t.lim");
+  EXPECT_EQ(lim[0].rfind("1 0.67 ", 0), 0u) << lim[0];
+  EXPECT_EQ(lim[1].rfind("1 0.9772 ", 0), 0u) << lim[1];
+  for (size_t k = 2; k < 6; ++k) EXPECT_EQ(lim[k].rfind("1 0.", 0), 0u) << lim[k];
+  EXPECT_EQ(lim[6], "stopped");
+
+  const std::string json = dir_.read("t.json");
+  EXPECT_NE(json.find("\n  \"scan_stopped\": true"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"logic\": 1,"), std::string::npos);
+  const size_t limits = json.find("\"limits\"");
+  ASSERT_NE(limits, std::string::npos);
+  EXPECT_EQ(json.find("\"logic\": 2,", limits), std::string::npos) << "an unfinished parameter has limits";
+  // The second parameter's block holds whole points up to the stop, closed by its dashes.
+  const auto con = lines(dir_.read("t.con"));
+  ASSERT_GE(con.size(), 8u);
+  EXPECT_EQ(con.back(), std::string(47, '-'));
+}
+
+// A system that refuses threads (a start refused by the test hook: process limits do not bind
+// root) leaves the scan to the threads it could start, or to the calling thread, with the same
+// files as a scan on all of them.
+TEST_F(LibraryScan, ScanWhoseThreadsCannotStartRunsOnFewerWithTheSameFiles) {
+  setenv("TALVOR_THREADS", "3", 1);
+  scan(0.1, 0.05);
+  std::string text;
+  ASSERT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+  const std::string threaded[3] = {dir_.read("t.con"), dir_.read("t.cov"), dir_.read("t.lim")};
+  EXPECT_FALSE(threaded[0].empty());
+  for (const char* started : {"0", "1"}) {
+    SCOPED_TRACE(started);
+    setenv("TALVOR_THREAD_START_LIMIT", started, 1);
+    scan(0.1, 0.05);
+    EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+    EXPECT_EQ(dir_.read("t.con"), threaded[0]);
+    EXPECT_EQ(dir_.read("t.cov"), threaded[1]);
+    EXPECT_EQ(dir_.read("t.lim"), threaded[2]);
+  }
+  unsetenv("TALVOR_THREAD_START_LIMIT");
+  unsetenv("TALVOR_THREADS");
+}
+
+// Under a file-size limit that the fit's files keep but the confidence file does not, the scan
+// fails by name with a status that is not OK, leaves none of its three files (the fit's stay),
+// and no temporary file.
+TEST_F(LibraryScan, ScanUnderAFileSizeLimitLeavesNoPartOfItsFiles) {
+  scan(0.005, 0.005);  // about 90 and 45 grid values: the confidence file outgrows the fit's
+  std::string text;
+  ASSERT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+  uintmax_t largest = 0;
+  for (const char* name : {"t.tmp", "t.res", "t.dis", "t.json", "t.ans"})
+    largest = std::max(largest, std::filesystem::file_size(dir_.path() / name));
+  const uintmax_t con = std::filesystem::file_size(dir_.path() / "t.con");
+  ASSERT_GT(con, largest + 1000);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // Enough for the fit's files; output.txt, which grows with the scan's lines, is cut at the
+    // limit, and the status tells what happened.
+    rlimit limit{largest + 500, largest + 500};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    scan(0.005, 0.005);
+    std::string status;
+    const int32_t code = lastStatus(status);
+    _exit(code == TALVORG_STATUS_ERROR && status.find("t.con") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << dir_.read("error.txt");
+  EXPECT_FALSE(exists("t.con"));
+  EXPECT_FALSE(exists("t.cov"));
+  EXPECT_FALSE(exists("t.lim"));
+  EXPECT_TRUE(exists("t.tmp"));
+  EXPECT_TRUE(noTemporaries());
+}
+
+// A new analysis (of changed data, say) makes the last scan's limits wrong: they are gone.
+TEST_F(LibraryScan, NewAnalysisAfterAScanLeavesNoStaleLimits) {
+  scan(0.1, 0.05);
+  ASSERT_TRUE(exists("t.lim") && exists("t.con") && exists("t.cov"));
+  analyse(7.0f, 1.5f);
+  std::string text;
+  EXPECT_EQ(lastStatus(text), TALVORG_STATUS_OK) << text;
+  EXPECT_FALSE(exists("t.lim"));
+  EXPECT_FALSE(exists("t.con"));
+  EXPECT_FALSE(exists("t.cov"));
+  EXPECT_EQ(dir_.read("t.json").find("limits"), std::string::npos);
+}
+
+// A killed run's temporary files are removed by the next run in the folder; a user's hidden
+// file that only looks similar stays.
+TEST_F(LibraryScan, StaleTemporariesOfAKilledRunAreRemoved) {
+  dir_.write(".t.res.talvor-a1B2c3", "half a result file");
+  dir_.write(".t.con.talvor-Zz9yY8", "half a scan");
+  dir_.write(".profile", "the user's");
+  analyse(7.0f, 1.5f);
+  EXPECT_FALSE(exists(".t.res.talvor-a1B2c3"));
+  EXPECT_FALSE(exists(".t.con.talvor-Zz9yY8"));
+  EXPECT_TRUE(exists(".profile"));
 }
 
 }  // namespace

@@ -178,6 +178,14 @@ TEST(FitSummaryReader, BoundsWithoutACrossing) {
   EXPECT_EQ(limits[2].upper.value, 1.604675834);
 }
 
+// A scan stopped on request ends its limits file with "stopped": the rows before it are read.
+TEST(FitSummaryReader, StoppedScansLimitsAreRead) {
+  const std::vector<ConfidenceLimitRow> limits = limitsOf("stopped-scan.lim");
+  ASSERT_EQ(limits.size(), size_t{2});
+  EXPECT_EQ(limits[1].logic, 1);
+  EXPECT_EQ(limits[1].upper.kind, LimitBound::Kind::kNotReached);
+}
+
 TEST(FitSummaryReader, DamagedFilesNameTheFileAndThePlace) {
   struct Case {
     const char* file;

@@ -1,12 +1,10 @@
-// The confidence scan: its chi-square levels against the F distribution computed here by other
-// means, the grid it walks, and its two files read back through the columns the desktop program
-// reads.
+// The confidence scan's set-up: its chi-square levels against the F distribution computed here
+// by other means, and the dialogue that chooses its grids. The walk itself is tested on the path
+// real runs take, in parallel_scan_test.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,153 +99,6 @@ KernelState sixParameters() {
     state.parameters.descriptor[j] = formatA("      tm.ans " + std::string(kinds[j]) + " p" + std::to_string(j), 30);
   }
   return state;
-}
-
-// Drives the scan as the fit engine does: a refit between record steps.
-void runScan(KernelState& state, FitState& fit, ConfidenceScan& scan, RecordingConsole& console,
-             const std::function<void()>& refit) {
-  for (int guard = 0; guard < 100; ++guard) {
-    refit();
-    if (RIGINTRecord(state, fit, scan, console) == ScanStep::kComplete) return;
-  }
-  FAIL() << "scan did not complete";
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-float number(const std::string& field) {
-  float v = 0.0f;
-  EXPECT_TRUE(parseFreeReal(trim(field), v)) << "[" << field << "]";
-  return v;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
-  TempDir dir;
-  KernelState state = sixParameters();
-  const ParameterVector best = state.parameters.value;
-  FitState fit;
-  fit.chiSquare = 2.0f;
-  fit.degreesOfFreedom = 10;
-  fit.iteration = 7;
-  fit.flamde = 1e-5f;
-  ConfidenceScan scan;
-  RecordingConsole console;
-  // Interval 1: parameter 1 from 1 to 2 by 0.25; interval 2: parameter 4, named by descriptor 3,
-  // with a step beyond its range.
-  console.input = {"2", "1 0", "t", "1 2 0.25", "4 3", "t", "0.5 0.6 1"};
-  ASSERT_TRUE(RIGINTInput(state, fit, scan, "t.con", "t.cov", console, RunRequest{}));
-  EXPECT_EQ(scan.x67, chiSquareLevel(0.67f, 2.0f, 10, console));
-  EXPECT_EQ(scan.x98, chiSquareLevel(0.9772f, 2.0f, 10, console));
-
-  struct Point {
-    int held;
-    float value, chi;
-    ParameterVector refitted;
-  };
-  std::vector<Point> points;
-  runScan(state, fit, scan, console, [&] {
-    const int held = fit.heldLogic;
-    ASSERT_TRUE(held == 1 || held == 4);
-    EXPECT_EQ(fit.iteration, 1);
-    EXPECT_FLOAT_EQ(fit.flamde, 0.01f);
-    for (int j = 1; j <= 6; ++j) {
-      if (j != held) {
-        EXPECT_EQ(state.parameters.value[j], best[j]) << "parameter " << j;
-      }
-    }
-    auto& p = state.parameters.value;
-    const float grid = p[held];
-    for (int j = 1; j <= 6; ++j)
-      if (j != held) p[j] = best[j] * (1.0f + 0.1f * grid);
-    fit.chiSquare = 2.0f + (grid - best[held]) * (grid - best[held]);
-    fit.iteration = 5;
-    fit.flamde = 1e-4f;
-    points.push_back({held, grid, fit.chiSquare, p});
-  });
-  EXPECT_EQ(fit.heldLogic, 0);
-  EXPECT_EQ(state.parameters.value, best);
-  ASSERT_EQ(points.size(), 5u);
-  const float grid[] = {1.0f, 1.25f, 1.5f, 1.75f, 0.5f};
-  for (size_t k = 0; k < points.size(); ++k) EXPECT_EQ(points[k].value, grid[k]);
-  EXPECT_TRUE(console.saw("Confidence interval analysis complete."));
-  EXPECT_TRUE(console.saw(" See confidence interval file = t.con"));
-
-  // The confidence file, as the desktop program reads it.
-  const auto con = linesOf(dir.read("t.con"));
-  ASSERT_EQ(con.size(), 7u);
-  const size_t pointLine[] = {0, 1, 2, 3, 5};
-  for (size_t k = 0; k < 5; ++k) {
-    const std::string& l = con[pointLine[k]];
-    EXPECT_EQ(l.substr(1, 30), state.parameters.descriptor[k < 4 ? 1 : 3]);
-    EXPECT_EQ(l.find("---"), std::string::npos);
-    EXPECT_FLOAT_EQ(number(columns(l, 34, 48)), points[k].value);
-    EXPECT_FLOAT_EQ(number(columns(l, 49, 63)), points[k].chi);
-  }
-  EXPECT_EQ(con[4], std::string(47, '-'));
-  EXPECT_EQ(con[6], std::string(47, '-'));
-
-  // The covariance file: names, dashes, then two lines per point, closed per interval.
-  const auto cov = linesOf(dir.read("t.cov"));
-  ASSERT_EQ(cov.size(), 6u + 1u + 2u * 5u + 2u);
-  for (int j = 1; j <= 6; ++j) {
-    EXPECT_EQ(cov[j - 1], " column " + formatI(j, 3) + " = " + state.parameters.descriptor[j]);
-    EXPECT_EQ(trim(columns(cov[j - 1], 26, 55)), trim(state.parameters.descriptor[j].substr(11)));
-  }
-  EXPECT_EQ(cov[6], std::string(47, '-'));
-  size_t line = 7;
-  for (size_t k = 0; k < 5; ++k) {
-    for (int j = 1; j <= 6; ++j) {
-      const int start = 1 + 13 * ((j - 1) % 5);
-      const float v = number(columns(cov[line + (j - 1) / 5], start, start + 11));
-      const float expected = points[k].refitted[j];
-      EXPECT_NEAR(v, expected, 1e-5 * std::fabs(expected)) << "point " << k << " parameter " << j;
-    }
-    line += 2;
-    if (k == 3 || k == 4) {
-      const std::string& held = state.parameters.descriptor[k == 3 ? 1 : 4];
-      EXPECT_EQ(cov[line], " Confidence interval on parameter = " + held);
-      ++line;
-    }
-  }
-}
-
-TEST(ConfidenceScan, StopClosesTheCurrentBlocksAndStartsNoFurtherGridValue) {
-  TempDir dir;
-  KernelState state = sixParameters();
-  const ParameterVector best = state.parameters.value;
-  FitState fit;
-  fit.chiSquare = 2.0f;
-  fit.degreesOfFreedom = 10;
-  ConfidenceScan scan;
-  RecordingConsole console;
-  // Two intervals; the caller stops during the second refit of the first.
-  console.input = {"2", "1 0", "t", "1 2 0.25", "4 3", "t", "0.5 0.6 1"};
-  ASSERT_TRUE(RIGINTInput(state, fit, scan, "t.con", "t.cov", console, RunRequest{}));
-  EXPECT_EQ(RIGINTRecord(state, fit, scan, console), ScanStep::kRefit);
-  EXPECT_EQ(RIGINTRecord(state, fit, scan, console, true), ScanStep::kComplete);
-  EXPECT_EQ(fit.heldLogic, 0);
-  EXPECT_EQ(state.parameters.value, best);
-  EXPECT_TRUE(console.saw("Confidence interval analysis stopped on request."));
-  EXPECT_FALSE(console.saw("Confidence interval analysis complete."));
-
-  // Two points and the closing dashes; in t.cov the names, two vectors and the closing line.
-  const auto con = linesOf(dir.read("t.con"));
-  ASSERT_EQ(con.size(), 3u);
-  EXPECT_EQ(con[2], std::string(47, '-'));
-  const auto cov = linesOf(dir.read("t.cov"));
-  ASSERT_EQ(cov.size(), 6u + 1u + 2u * 2u + 1u);
-  EXPECT_EQ(cov.back(), " Confidence interval on parameter = " + state.parameters.descriptor[1]);
 }
 
 struct DialogueCase {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
@@ -181,8 +183,9 @@ TEST_P(InputFault, GivesItsMessageEndsAndLeavesTheFilesWhole) {
 INSTANTIATE_TEST_SUITE_P(WholeRuns, InputFault, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-// A file-size limit makes the result file's write fail: the run says so by name, and the earlier
-// result and curve files stay whole. The limit is set in a child process, so the test program
+// A file-size limit makes the curve file's write fail: the run says so with the error number and
+// the file's name, and the earlier result, curve, graphics index and answer files stay whole
+// together. The limit is set in a child process, so the test program
 // keeps its own.
 TEST(FileSizeLimit, FailedWriteIsReportedAndTheOldFilesStayWhole) {
   TempDir dir;
@@ -198,14 +201,21 @@ TEST(FileSizeLimit, FailedWriteIsReportedAndTheOldFilesStayWhole) {
     setrlimit(RLIMIT_FSIZE, &limit);
     RecordingConsole console;
     RunSequence(console, RunRequest{});
-    _exit(console.saw("Error in writing file t.res: File too large; the old file is left as it was.") ? 0 : 1);
+    const bool reported = console.saw("Error on writing out graphics file. ") &&
+                          console.saw(ListLine() << "Error #= " << EFBIG) &&
+                          console.saw("Error in writing file t.tmp: File too large; the old file is left as it was.") &&
+                          console.saw("Probably out of disk space.");
+    _exit(reported ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const auto after = snapshot(dir);
-  for (const char* name : {"t.res", "t.tmp", "t.ans", "dimer.dat"}) EXPECT_EQ(after.at(name), before.at(name)) << name;
+  for (const auto& [name, text] : before) {
+    ASSERT_EQ(after.count(name), 1u) << name;
+    EXPECT_EQ(after.at(name), text) << name;
+  }
   for (const auto& [name, text] : after) EXPECT_NE(name[0], '.') << "temporary file " << name << " left behind";
 }
 

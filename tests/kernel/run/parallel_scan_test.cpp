@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kernel/base/fixed_format.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/confidence_dialogue.h"
@@ -33,6 +38,10 @@ struct ScanRun {
   std::vector<std::string> errors;
   std::vector<double> levels = std::vector<double>(2 * kLevelRows, 0.0);
   ScanRunEnd end = ScanRunEnd::kFatal;
+  ParameterVector best{};
+  float bestChiSquare = 0.0f;
+  decltype(ParameterTable::descriptor) descriptor;
+  int parameters = 0;
 };
 
 // Fits the example, then scans it on `workers` threads with the library's answers.
@@ -48,6 +57,7 @@ ScanRun scanOn(const std::string& example, const RunRequest& request, int worker
   fit.flamde = state->settings.initialFlamde;
   EquilibriumEvaluator evaluator(*state, console);
   EXPECT_TRUE(Fit(*state, fit, evaluator, console).usable());
+  const float bestChiSquare = fit.chiSquare;
   auto scan = std::make_unique<ConfidenceScan>();
   ScanProfiles profiles;
   ScanRun run;
@@ -55,8 +65,12 @@ ScanRun scanOn(const std::string& example, const RunRequest& request, int worker
   EXPECT_TRUE(RIGINTInput(*state, fit, *scan, "t.con", "t.cov", console, request));
   fillLevels(*scan, state->experimentCount, run.levels.data());
   run.end = runConfidenceScan(*state, fit, *scan, profiles, console, nullptr, workers);
-  run.confidence = dir.read("t.con");
-  run.covariance = dir.read("t.cov");
+  run.confidence = scan->confidence.str();
+  run.covariance = scan->covariance.str();
+  run.best = scan->best;
+  run.bestChiSquare = bestChiSquare;
+  run.descriptor = state->parameters.descriptor;
+  run.parameters = state->parameters.count;
   run.lines = console.lines;
   run.errors = console.errors;
   return run;
@@ -93,8 +107,86 @@ TEST(ParallelScan, ThreadsGiveTheSameFilesLinesAndLevelsAsOneThread) {
   }
 }
 
+float number(const std::string& field) {
+  const size_t a = field.find_first_not_of(' ');
+  float v = 0.0f;
+  EXPECT_TRUE(a != std::string::npos && parseFreeReal(field.substr(a, field.find_last_not_of(' ') - a + 1), v))
+      << "[" << field << "]";
+  return v;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// Both files as the desktop program reads them: in the confidence file every grid value of each
+// interval in order with its chi-square, which no refit with a parameter held brings below the
+// best fit's, and dashes after each interval; in the covariance file the column names, dashes,
+// then each refitted vector with the held parameter exactly at its grid value, and a closing
+// line per interval.
+TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
+  const RunRequest request = twoParameterScan();
+  const ScanRun run = scanOn("two-titrations", request, 2);
+  ASSERT_EQ(run.end, ScanRunEnd::kComplete);
+  const auto con = linesOf(run.confidence);
+  const auto cov = linesOf(run.covariance);
+  const int n = run.parameters;
+  const int vectorLines = (n + 4) / 5;
+  size_t c = 0;
+  size_t v = static_cast<size_t>(n) + 1;
+  ASSERT_GT(cov.size(), v);
+  for (int j = 1; j <= n; ++j)
+    EXPECT_EQ(cov[static_cast<size_t>(j - 1)], " column " + formatI(j, 3) + " = " + run.descriptor[j]);
+  EXPECT_EQ(cov[static_cast<size_t>(n)], std::string(47, '-'));
+  for (int i = 1; i <= request.scanCount; ++i) {
+    ConfidenceInterval interval;
+    interval.logic = request.scanLogic[i];
+    interval.lower = static_cast<float>(request.scanRange[i][0]);
+    interval.upper = static_cast<float>(request.scanRange[i][1]);
+    interval.step = static_cast<float>(request.scanRange[i][2]);
+    for (float grid : scanGrid(interval)) {
+      ASSERT_LT(c, con.size());
+      EXPECT_EQ(con[c].substr(1, 30), run.descriptor[interval.logic]);
+      // Seven significant digits in both files.
+      EXPECT_NEAR(number(columns(con[c], 34, 48)), grid, 1e-6f * std::fabs(grid));
+      EXPECT_GE(number(columns(con[c], 49, 63)), run.bestChiSquare * (1.0f - 1e-5f));
+      ++c;
+      ASSERT_LE(v + static_cast<size_t>(vectorLines), cov.size());
+      const int at = interval.logic - 1;
+      const int start = 1 + 13 * (at % 5);
+      EXPECT_NEAR(number(columns(cov[v + static_cast<size_t>(at / 5)], start, start + 11)), grid,
+                  1e-6f * std::fabs(grid));
+      v += static_cast<size_t>(vectorLines);
+    }
+    ASSERT_LT(c, con.size());
+    EXPECT_EQ(con[c++], std::string(47, '-'));
+    ASSERT_LT(v, cov.size());
+    EXPECT_EQ(cov[v++], " Confidence interval on parameter = " + run.descriptor[interval.logic]);
+  }
+  EXPECT_EQ(c, con.size());
+  EXPECT_EQ(v, cov.size());
+}
+
+// TALVOR_THREADS sets the workers when it is a whole number from 1; anything else leaves one per
+// core.
+TEST(ParallelScan, WorkerThreadsComeFromTheEnvironment) {
+  unsetenv("TALVOR_THREADS");
+  const int cores = workerThreads();
+  EXPECT_GE(cores, 1);
+  const std::pair<const char*, int> cases[] = {{"3", 3},       {"1", 1},      {"0", cores}, {"-2", cores},
+                                               {"two", cores}, {"4x", cores}, {"", cores}};
+  for (const auto& [setting, workers] : cases) {
+    setenv("TALVOR_THREADS", setting, 1);
+    EXPECT_EQ(workerThreads(), workers) << "\"" << setting << "\"";
+  }
+  unsetenv("TALVOR_THREADS");
+}
+
 // A stop requested by the caller ends the refits under way as S does, closes the block with its
-// dashes and runs no further grid value.
+// dashes, runs no further grid value and leaves its parameter's profile unfinished.
 TEST(ParallelScan, StopEndsTheScanWithItsBlockClosed) {
   struct StopAfter : IterationCallback {
     int polls = 0;
@@ -118,11 +210,13 @@ TEST(ParallelScan, StopEndsTheScanWithItsBlockClosed) {
     ASSERT_TRUE(RIGINTInput(*state, fit, *scan, "t.con", "t.cov", console, twoParameterScan()));
     StopAfter stop;
     EXPECT_EQ(runConfidenceScan(*state, fit, *scan, profiles, console, &stop, workers), ScanRunEnd::kStopped);
-    const std::string con = dir.read("t.con");
+    const std::string con = scan->confidence.str();
     ASSERT_FALSE(con.empty());
     EXPECT_EQ(con.substr(con.size() - 48), std::string(47, '-') + "\n");
     EXPECT_EQ(con.find("Xval"), std::string::npos) << "the second interval was started";
-    EXPECT_TRUE(console.saw("Confidence interval analysis stopped on request."));
+    // The stopped interval's profile is kept, but not as a finished one.
+    ASSERT_EQ(profiles.profiles.size(), 1u);
+    EXPECT_FALSE(profiles.profiles[0].complete);
   }
 }
 

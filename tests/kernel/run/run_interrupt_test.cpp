@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "support/recording_console.h"
@@ -18,6 +20,8 @@ struct RecordingMonitor : RunMonitor {
   bool stopRequested() override { return stop; }
 };
 
+// In a fit the report comes once an iteration's chi-square is known; in a scan whenever the grid
+// value being recorded moves. A caller's stop acts as S.
 TEST(RunInterrupt, ReportsProgressWhenItMovesAndStopsAsS) {
   auto state = std::make_unique<KernelState>();
   FitState fit;
@@ -25,27 +29,34 @@ TEST(RunInterrupt, ReportsProgressWhenItMovesAndStopsAsS) {
   RecordingMonitor monitor;
   RunInterrupt interrupt(console, &monitor, *state, fit);
   fit.iteration = 1;
+  fit.chiSquare = 0.0f;
+  EXPECT_EQ(interrupt.poll(), FitCommand::kContinue);  // inside the first pass: nothing known yet
+  EXPECT_TRUE(monitor.reports.empty());
   fit.chiSquare = 4.0f;
-  EXPECT_EQ(interrupt.poll(), FitCommand::kContinue);
-  EXPECT_EQ(interrupt.poll(), FitCommand::kContinue);  // nothing moved: no second report
+  interrupt.evaluated();
+  interrupt.evaluated();  // nothing moved: no second report
   fit.iteration = 2;
   fit.chiSquare = 3.0f;
-  EXPECT_EQ(interrupt.poll(), FitCommand::kContinue);
+  interrupt.evaluated();
   ASSERT_EQ(monitor.reports.size(), 2u);
+  EXPECT_EQ(monitor.reports[0].chiSquare, 4.0f);
   EXPECT_EQ(monitor.reports[1].iteration, 2);
   EXPECT_EQ(monitor.reports[1].chiSquare, 3.0f);
   EXPECT_EQ(monitor.reports[1].scanParameter, 0);
 
-  // In a scan from 1 to 2 by 0.25 the grid values are 1, 1.25, 1.5, 1.75: at 1.5 the third of four.
   ConfidenceScan scan;
-  scan.count = 1;
-  scan.interval[1] = {3, 3, 1.0f, 2.0f, 0.25f};
-  state->parameters.value[3] = 1.5f;
+  scan.count = 2;
   interrupt.followScan(&scan);
-  EXPECT_EQ(interrupt.poll(), FitCommand::kContinue);
-  EXPECT_EQ(monitor.reports.back().scanParameter, 1);
-  EXPECT_EQ(monitor.reports.back().scanPoint, 3);
-  EXPECT_EQ(monitor.reports.back().scanPoints, 4);
+  for (auto [parameter, point, points] : {std::array{1, 1, 4}, std::array{1, 2, 4}, std::array{2, 1, 3}}) {
+    scan.current = parameter;
+    scan.point = point;
+    scan.points = points;
+    EXPECT_EQ(interrupt.poll(), FitCommand::kContinue);
+    EXPECT_EQ(monitor.reports.back().scanParameter, parameter);
+    EXPECT_EQ(monitor.reports.back().scanPoint, point);
+    EXPECT_EQ(monitor.reports.back().scanPoints, points);
+  }
+  EXPECT_EQ(monitor.reports.size(), 5u);
 
   EXPECT_FALSE(interrupt.stopped());
   monitor.stop = true;

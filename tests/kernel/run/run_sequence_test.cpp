@@ -189,7 +189,9 @@ TEST(ResultFiles, GraphicsIndexFileThatCannotBeCreatedEndsTheRun) {
   RunSequence(console, RunRequest{});
   EXPECT_TRUE(console.saw("Error in creating graphics index file t.dis."));
   EXPECT_FALSE(console.saw("Return from global KERNEL"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "t.res"));
+  // The result and curve files belong with the graphics index file: none of them is written.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.res"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.tmp"));
 }
 
 TEST(ResultFiles, DerivedNames) {
