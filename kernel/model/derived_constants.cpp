@@ -1,5 +1,6 @@
 #include "kernel/model/derived_constants.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -55,11 +56,10 @@ std::string concentrationUnitPower(int scalerCode, double units) {
     case 9:
       base = "nM";
       break;
-    case 0:
-      base = "M";
-      break;
     default:
-      base = "(1e-" + std::to_string(scalerCode) + " M)";
+      // The model-file reader accepts no other code.
+      assert(false && "concentration scaler code other than 3, 6 or 9");
+      base = "M";
       break;
   }
   return power == 1.0 ? base : base + "^" + shortest(power);

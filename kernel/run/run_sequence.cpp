@@ -64,6 +64,8 @@ ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& 
   std::string line;
   while (std::getline(batch, line)) {
     stripCarriageReturn(line);
+    // A blank line (a trailing one, typically) names no file.
+    if (line.substr(0, kAnswerFileNameWidth).find_first_not_of(" \t") == std::string::npos) continue;
     if (!plainLine(line)) {
       console.errorLine(ListLine() << "Error in reading BATCH.GLB file.");
       console.errorLine(ListLine() << "Should have only one simple ASCII filename per line.");
@@ -253,8 +255,16 @@ void runSequence(Console& console, const RunRequest& request) {
     list.count = 1;
   }
 
+  const bool batch = settings.automaticMode && !request.library;
   for (int k = 1; k <= list.count; ++k) {
     state->answerFileName = trimRight(list.names[k]);
+    // A misspelt name in the list must cost its own entry only, not an empty file fitted to zero.
+    if (batch && !std::filesystem::exists(state->answerFileName)) {
+      console.errorLine(ListLine() << "Answer file " << state->answerFileName
+                                   << " of BATCH.GLB does not exist: skipped.");
+      report << " Missing answer file:          " << formatA(list.names[k], kAnswerFileNameWidth) << "\n";
+      continue;
+    }
     if (runAnswerFile(*state, k, report, console, request) == FileEnd::kStop) return;
   }
   console.line(ListLine() << "Return from global KERNEL. You can close this window now");

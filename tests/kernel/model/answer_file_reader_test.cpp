@@ -124,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {" Fatal input error in answer file ans-unreadable-grstate-field.ans, "
                      "experiment #  1, line #  8: grstate field in columns 20..30 cannot be read"},
                     1},
+        FailureCase{"TemperatureTheRewriteCannotHold", "ans-temperature-1000.ans", ReadResult::kFailed,
+                    {" Fatal input error in answer file ans-temperature-1000.ans, experiment #  1, line #  9: "
+                     "grstate field in columns 2..7 (temperature 1000.000) does not fit its columns when the "
+                     "answer file is rewritten after the fit"},
+                    1},
+        FailureCase{"DataPathLongerThanTheField", "ans-data-path-over-90.ans", ReadResult::kFailed,
+                    {" Fatal input error in answer file ans-data-path-over-90.ans, experiment #  1, line #  3: "
+                     "data-file path longer than 90 characters (columns 11..100)"},
+                    1},
         FailureCase{"ThirtyOneParameterLines", "ans-thirty-one-parameter-lines.ans",
                     ReadResult::kFailed,
                     {" Fatal input error in answer file ans-thirty-one-parameter-lines.ans, "

@@ -374,6 +374,29 @@ TEST(FitSummary, NumbersThatAreNotFiniteAreWrittenAsNull) {
   EXPECT_EQ(text.find("inf"), std::string::npos);
 }
 
+// Descriptors and paths hold what the user's editor saved: a Latin-1 byte becomes its character,
+// well-formed UTF-8 stays as it is, and a broken sequence is taken byte by byte.
+TEST(FitSummary, TextsAreWrittenAsValidUtf8) {
+  struct Case {
+    std::string bytes;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"prot\xE9ine.ans", "prot\\u00e9ine.ans"},
+      {"prot\xC3\xA9ine.ans", "prot\xC3\xA9ine.ans"},
+      {"\xE2\x82\xAC and \xF0\x9F\x98\x80", "\xE2\x82\xAC and \xF0\x9F\x98\x80"},
+      {"cut \xE2\x82", "cut \\u00e2\\u0082"},
+      {"overlong \xC0\xAF", "overlong \\u00c0\\u00af"},
+      {"surrogate \xED\xA0\x80", "surrogate \\u00ed\\u00a0\\u0080"},
+  };
+  for (const Case& c : cases) {
+    FitSummary s;
+    s.answerFile = c.bytes;
+    const std::string text = renderFitSummary(s);
+    EXPECT_NE(text.find("\"answer_file\": \"" + c.written + "\""), std::string::npos) << text;
+  }
+}
+
 std::vector<std::string> linesOf(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
