@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +27,6 @@ enum class LineStatus { kLine, kEnd, kError };
 
 bool isBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string trimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // A text field at fixed columns, blank-padded to its full width when the line is shorter.
 std::string textField(std::string_view line, int first, int last) {
   std::string text = columns(line, first, last);
@@ -41,9 +36,7 @@ std::string textField(std::string_view line, int first, int last) {
 
 // The characters of a field without the blanks around them, for a message.
 std::string trimmedField(std::string_view line, int first, int last) {
-  std::string text = columns(line, first, last);
-  const size_t begin = text.find_first_not_of(' ');
-  return begin == std::string::npos ? std::string() : trimRight(text.substr(begin));
+  return std::string(trimmed(columns(line, first, last)));
 }
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
@@ -96,7 +89,7 @@ void clearForAnswerFile(KernelState& state) {
   state.timeDomainCount = 0;
   state.otherCount = 0;
   state.parameters.count = 0;
-  state.parameters.descriptor.fill(std::string(kDescriptorWidth, ' '));
+  state.parameters.descriptor.fill(Descriptor{});
   for (ExperimentRecord& experiment : state.experiment) {
     experiment.slots.fill(ParameterSlot{});
     for (auto& row : experiment.assoc) row.fill(0.0f);
@@ -153,7 +146,7 @@ ReadResult readParameterLines(Reader& r, int e) {
       r.console.line((ListLine() << "Mpoint of " << e << j << " 2  = " << D).str());
     }
     parameters.count = std::max(parameters.count, L);
-    if (isBlankText(parameters.descriptor[D])) parameters.descriptor[D] = textField(line, 2, 31);
+    if (parameters.descriptor[D].blank()) parameters.descriptor[D] = textField(line, 2, 31);
 
     FreeFields initial;
     if (!CHARREAL(line, 47, 72, 1, FreeKind::kReal, initial)) {
@@ -164,7 +157,7 @@ ReadResult readParameterLines(Reader& r, int e) {
     }
     parameters.value[L] = initial.real[0];
     if (r.echo()) {
-      r.console.line((ListLine() << "Param. descriptor = " << parameters.descriptor[D] << "."
+      r.console.line((ListLine() << "Param. descriptor = " << parameters.descriptor[D].text() << "."
                                  << " Initial guess = " << parameters.value[L])
                          .str());
     }
@@ -200,7 +193,7 @@ ReadResult readExperiment(Reader& r, int e) {
                         "data-file path longer than " + std::to_string(kDataFileNameWidth) +
                             " characters (columns 11.." + std::to_string(kFileLineWidth) + ")");
   }
-  experiment.dataFileName = trimRight(columns(line, 11, kFileLineWidth));
+  experiment.dataFileName = std::string(trimmedRight(columns(line, 11, kFileLineWidth)));
   FreeFields record;
   experiment.recordNumber =
       CHARREAL(line, 1, kLineWidth, 1, FreeKind::kInteger, record) ? static_cast<int>(record.integer[0]) : 0;
@@ -245,13 +238,13 @@ struct FixedField {
 
 constexpr FixedField kSpeciesField{"fraction species", 0, 8, 9, 0};
 constexpr FixedField kSiteField{"fraction site", 0, 11, 12, 0};
-constexpr FixedField kRealFields[] = {
-    {"total of element 1", 0, 20, 30, 6}, {"total of element 2", 0, 32, 42, 6}, {"total of element 3", 0, 44, 54, 6},
-    {"denaturant", 0, 56, 66, 6},         {"pressure", 0, 68, 72, 2},           {"temperature", 1, 2, 7, 2}};
+constexpr FixedField kRealFields[] = {{"total of element 1", 0, 20, 30, 6}, {"total of element 2", 0, 32, 42, 6},
+                                      {"total of element 3", 0, 44, 54, 6}, {"denaturant", 0, 56, 66, 6},
+                                      {"pressure", 0, 68, 72, 2},           {"temperature", 1, 2, 7, 2}};
 constexpr int kRealFieldCount = 6;
 
 float* realField(GroundState& ground, int k) {
-  float* fields[kRealFieldCount] = {&ground.total[1],    &ground.total[2], &ground.total[3],
+  float* fields[kRealFieldCount] = {&ground.total[1],   &ground.total[2], &ground.total[3],
                                     &ground.denaturant, &ground.pressure, &ground.temperature};
   return fields[k];
 }
@@ -460,7 +453,7 @@ bool openAnswerFile(const std::string& name, std::ifstream& in) {
 
 ReadResult readAnswerFile(KernelState& state, Console& console) {
   clearForAnswerFile(state);
-  const std::string name = trimRight(state.answerFileName);
+  const std::string name(trimmedRight(state.answerFileName));
   std::ifstream in;
   if (!openAnswerFile(name, in)) {
     console.errorLine((ListLine() << "Error on open of answer file name.").str());

@@ -25,8 +25,6 @@ constexpr LegacyList kLegacyLists[] = {
     {&ExperimentRecord::legacyIntensity, " intensities follow: "},
 };
 
-bool isBlankText(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 void writeBlock(std::ostream& out, const KernelState& state, const ExperimentRecord& experiment) {
   out << " Data type:" << formatA(experiment.dataType, 6) << '\n';
   // The reader takes the whole path it can hold; a shorter field would cut it on the next read.
@@ -35,9 +33,9 @@ void writeBlock(std::ostream& out, const KernelState& state, const ExperimentRec
   const int slots = std::min(experiment.slotCount(), kMaxLocalParameters);
   for (int j = 1; j <= slots; ++j) {
     const ParameterSlot& slot = experiment.slots[j];
-    const std::string& text = state.parameters.descriptor[slot.descriptor];
-    if (isBlankText(text)) continue;
-    out << ' ' << formatA(text, kDescriptorWidth) << blanks(4) << formatI(slot.logic, 3) << ' '
+    const Descriptor& descriptor = state.parameters.descriptor[slot.descriptor];
+    if (descriptor.blank()) continue;
+    out << ' ' << formatA(descriptor.text(), kDescriptorWidth) << blanks(4) << formatI(slot.logic, 3) << ' '
         << formatI(slot.descriptor, 3) << blanks(6) << formatE(state.parameters.value[slot.logic], 14, 7) << '\n';
   }
   out << (ListLine() << kEndOfBlock).str() << '\n';

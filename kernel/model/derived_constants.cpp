@@ -7,21 +7,13 @@
 #include <limits>
 #include <memory>
 
-#include "kernel/model/model_file.h"
 #include "kernel/base/console.h"
+#include "kernel/model/model_file.h"
 
 namespace talvor {
 namespace {
 
 constexpr double kInverseGasConstant = 503.2206;  // (mol K)/kcal, as in the solver's potentials
-
-bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string shortest(double v) {
   char buffer[32];
@@ -33,8 +25,7 @@ std::string shortest(double v) {
 // up the run.
 bool readModel(const KernelState& state, const ExperimentRecord& ex, ModelDefinition& model, Console& console) {
   if (ex.slotCount() == 0) return false;
-  const std::string& descriptor = state.parameters.descriptor[ex.slots[1].descriptor];
-  const std::string name = trimmed(descriptor.substr(0, kModelFileNameWidth));
+  const std::string& name = state.parameters.descriptor[ex.slots[1].descriptor].modelFile();
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   return parseModelFile(in, name, model, console);
@@ -80,10 +71,10 @@ std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std
     int s = 0, k = 0;
     const int slots = ex.slotCount();
     for (int j = 1; j <= slots; ++j) {
-      const std::string& text = state.parameters.descriptor[ex.slots[j].descriptor];
+      const Descriptor& d = state.parameters.descriptor[ex.slots[j].descriptor];
       if (s > 0 && s <= model->species && k == model->entry[s].isomers) k = 0;
-      const bool single = contains(text, "deltaG");
-      const bool site = contains(text, "xsiteG");
+      const bool single = d.has(ParameterKind::kDeltaG);
+      const bool site = d.has(ParameterKind::kXsiteG);
       if (single) {
         ++s;
         k = s <= model->species && model->entry[s].isomers > 1 ? 1 : 0;

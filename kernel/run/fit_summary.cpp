@@ -19,22 +19,6 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Kind keywords in the order the model assigns them; the first found names the parameter.
-std::string kindOf(const std::string& descriptor) {
-  const std::string tail = descriptor.size() > kModelFileNameWidth ? descriptor.substr(kModelFileNameWidth) : "";
-  for (const char* kind : {"deltaG", "xsiteG", "deltaV", "mslope", "deltaH", "Sval", "Eval", "Xval"})
-    if (tail.find(kind) != std::string::npos) return kind;
-  for (const char* kind : {"deltaG", "xsiteG", "deltaV", "mslope", "deltaH", "Sval", "Eval", "Xval"})
-    if (descriptor.find(kind) != std::string::npos) return kind;
-  return {};
-}
-
 // JSON text pieces. Floats are written in their shortest round-trip form, so a value reads back
 // as the float the result file reports; derived doubles with ten significant digits.
 std::string number(double v) {
@@ -56,7 +40,7 @@ size_t utf8Length(const std::string& s, size_t i) {
   const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = byte(i);
   size_t length = 0;
-  unsigned char low = 0x80;  // bounds of the second byte: they exclude overlong forms, surrogates
+  unsigned char low = 0x80;   // bounds of the second byte: they exclude overlong forms, surrogates
   unsigned char high = 0xBF;  // and code points beyond U+10FFFF
   if (c >= 0xC2 && c <= 0xDF) {
     length = 2;
@@ -208,7 +192,11 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
       bool inExperiment = false;
       for (int j = 1; j <= ex.slotCount(); ++j) {
         if (ex.slots[j].logic != l) continue;
-        if (!used) p.descriptor = state.parameters.descriptor[ex.slots[j].descriptor];
+        if (!used) {
+          const Descriptor& d = state.parameters.descriptor[ex.slots[j].descriptor];
+          p.descriptor = trimmed(d.text());
+          p.kind = d.kindName() != nullptr ? d.kindName() : "";
+        }
         used = true;
         inExperiment = true;
         anyFree = anyFree || !state.parameters.descriptorHasFix(ex.slots[j].descriptor);
@@ -216,8 +204,6 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
       if (inExperiment) p.experiments.push_back(e);
     }
     if (!used) continue;
-    p.kind = kindOf(p.descriptor);
-    p.descriptor = trimmed(p.descriptor);
     p.fixed = !anyFree;
     p.value = state.parameters.value[l];
     p.standardError = covariance->standardError(l);
@@ -322,7 +308,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& text) {
 bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console) {
   const std::string name = DerivedFileName(state.answerFileName, "json", console);
   std::string error;
-  if (!replaceFile(trimmed(name), renderFitSummary(summary), error)) {
+  if (!replaceFile(std::string(trimmed(name)), renderFitSummary(summary), error)) {
     console.errorLine(ListLine() << "Error in writing fit summary file " << trimmed(name));
     console.errorLine(ListLine() << error);
     return false;

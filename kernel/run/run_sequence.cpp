@@ -7,13 +7,13 @@
 
 #include "kernel/base/console.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
@@ -22,11 +22,6 @@
 
 namespace talvor {
 namespace {
-
-std::string trimRight(const std::string& s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 // A batch line is one plain file name: control characters other than tabs make it unreadable.
 bool plainLine(const std::string& line) {
@@ -139,8 +134,8 @@ void completionReport(const KernelState& state, const FitState& fit, Console& co
     const ExperimentRecord& ex = state.experiment[e];
     for (int j = 1; j <= kMaxLocalParameters && ex.slots[j].logic != 0; ++j) {
       const ParameterSlot& slot = ex.slots[j];
-      console.line(" " + formatA(state.parameters.descriptor[slot.descriptor], kDescriptorWidth) + blanks(5) + "=  " +
-                   formatG(state.parameters.value[slot.logic], 14, 7));
+      console.line(" " + formatA(state.parameters.descriptor[slot.descriptor].text(), kDescriptorWidth) + blanks(5) +
+                   "=  " + formatG(state.parameters.value[slot.logic], 14, 7));
     }
   }
   console.line("");
@@ -257,7 +252,7 @@ void runSequence(Console& console, const RunRequest& request) {
 
   const bool batch = settings.automaticMode && !request.library;
   for (int k = 1; k <= list.count; ++k) {
-    state->answerFileName = trimRight(list.names[k]);
+    state->answerFileName = std::string(trimmedRight(list.names[k]));
     // A misspelt name in the list must cost its own entry only, not an empty file fitted to zero.
     if (batch && !std::filesystem::exists(state->answerFileName)) {
       console.errorLine(ListLine() << "Answer file " << state->answerFileName

@@ -4,6 +4,7 @@
 // lose digits beyond their fields, as a pressure loses its fraction.)
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/answer_file_writer.h"

@@ -189,7 +189,7 @@ TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
   const size_t pointLine[] = {0, 1, 2, 3, 5};
   for (size_t k = 0; k < 5; ++k) {
     const std::string& l = con[pointLine[k]];
-    EXPECT_EQ(l.substr(1, 30), state.parameters.descriptor[k < 4 ? 1 : 3]);
+    EXPECT_EQ(l.substr(1, 30), state.parameters.descriptor[k < 4 ? 1 : 3].text());
     EXPECT_EQ(l.find("---"), std::string::npos);
     EXPECT_FLOAT_EQ(number(columns(l, 34, 48)), points[k].value);
     EXPECT_FLOAT_EQ(number(columns(l, 49, 63)), points[k].chi);
@@ -201,8 +201,8 @@ TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
   const auto cov = linesOf(dir.read("t.cov"));
   ASSERT_EQ(cov.size(), 6u + 1u + 2u * 5u + 2u);
   for (int j = 1; j <= 6; ++j) {
-    EXPECT_EQ(cov[j - 1], " column " + formatI(j, 3) + " = " + state.parameters.descriptor[j]);
-    EXPECT_EQ(trim(columns(cov[j - 1], 26, 55)), trim(state.parameters.descriptor[j].substr(11)));
+    EXPECT_EQ(cov[j - 1], " column " + formatI(j, 3) + " = " + state.parameters.descriptor[j].text());
+    EXPECT_EQ(trim(columns(cov[j - 1], 26, 55)), trim(state.parameters.descriptor[j].text().substr(11)));
   }
   EXPECT_EQ(cov[6], std::string(47, '-'));
   size_t line = 7;
@@ -215,7 +215,7 @@ TEST(ConfidenceScan, WalksTheGridFromTheBestFitAndWritesBothFiles) {
     }
     line += 2;
     if (k == 3 || k == 4) {
-      const std::string& held = state.parameters.descriptor[k == 3 ? 1 : 4];
+      const std::string& held = state.parameters.descriptor[k == 3 ? 1 : 4].text();
       EXPECT_EQ(cov[line], " Confidence interval on parameter = " + held);
       ++line;
     }
@@ -247,7 +247,7 @@ TEST(ConfidenceScan, StopClosesTheCurrentBlocksAndStartsNoFurtherGridValue) {
   EXPECT_EQ(con[2], std::string(47, '-'));
   const auto cov = linesOf(dir.read("t.cov"));
   ASSERT_EQ(cov.size(), 6u + 1u + 2u * 2u + 1u);
-  EXPECT_EQ(cov.back(), " Confidence interval on parameter = " + state.parameters.descriptor[1]);
+  EXPECT_EQ(cov.back(), " Confidence interval on parameter = " + state.parameters.descriptor[1].text());
 }
 
 struct DialogueCase {
@@ -269,7 +269,7 @@ TEST(ConfidenceScan, ConsoleDialogueChecksItsAnswers) {
       {"unknown logic number, a refusal at OK, unreadable and non-positive steps",
        {"1", "7 0", "x", "1 0", "f", "5 1", "t", "1 2", "1 2 0", "1 2 -1", "-3 4 1.5"},
        true,
-       {" Logic number  7 is not a fitting parameter (1 to  6).", " " + sixParameters().parameters.descriptor[1],
+       {" Logic number  7 is not a fitting parameter (1 to  6).", " " + sixParameters().parameters.descriptor[1].text(),
         " The delta increment must be greater than 0."},
        {5, 1, -3.0f, 4.0f, 1.5f}},
       {"a logic number alone names its own descriptor", {"1", "3", "t", "0 1 0.1"}, true, {}, {3, 3, 0.0f, 1.0f, 0.1f}},

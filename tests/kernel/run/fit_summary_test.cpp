@@ -18,8 +18,8 @@
 #include <sstream>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/kernel_settings.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/confidence_dialogue.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
