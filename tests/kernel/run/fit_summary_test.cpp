@@ -513,7 +513,8 @@ TEST(FitSummaryRun, ScanThatStaysBelowALevelReportsNotReached) {
 
 // The result files of an analysis and a two-parameter scan of the binding example, as the
 // kernel wrote them before it wrote a summary, are written the same to the byte (date and
-// time lines aside) now that it does.
+// time lines aside) now that it does. The answer file's data-file field holds the 90 characters
+// the reader takes.
 TEST(FitSummaryRun, SpecifiedResultFilesAreUnchanged) {
   TempDir dir;
   dir.copyExample("two-titrations", "nosim.tbl");
