@@ -248,6 +248,9 @@ float* realField(GroundState& ground, int k) {
                                     &ground.denaturant, &ground.pressure, &ground.temperature};
   return fields[k];
 }
+std::array<float, kRealFieldCount> realValues(const GroundState& ground) {
+  return {ground.total[1], ground.total[2], ground.total[3], ground.denaturant, ground.pressure, ground.temperature};
+}
 
 // The grstate pair `lines` into `ground`; the field that cannot be read, or nullptr. A field that
 // reads as a number beyond float range is reported with `notFinite` set.
@@ -274,18 +277,18 @@ const FixedField* parseGroundState(const std::array<std::string, 2>& lines, Grou
 }
 
 // The rewrite after a fit prints the grstate values into these same columns; a value that its
-// field cannot hold (a temperature of 1000 in F6.2, a pressure of 10000 in columns 68-72) would
-// leave an answer file that no longer reads, or reads as something else. The pressure keeps only
+// field cannot hold (a temperature of 1000 written as F6.2 gives six asterisks) would leave an
+// answer file that no longer reads, or reads as something else. The pressure keeps only
 // its whole part in its columns, as it always has; every other field keeps its written digits.
 const FixedField* fieldNotRewritable(const GroundState& ground) {
   GroundState back;
   bool notFinite = false;
   if (const FixedField* bad = parseGroundState(groundStateLines(ground), back, notFinite); bad != nullptr) return bad;
-  GroundState original = ground;
+  const auto written = realValues(ground);
+  const auto read = realValues(back);
   for (int k = 0; k < kRealFieldCount; ++k) {
-    const float value = *realField(original, k);
-    const float tolerance = std::max(1.0f, 1.0e-3f * std::fabs(value));
-    if (!(std::fabs(*realField(back, k) - value) < tolerance)) return &kRealFields[k];
+    const float tolerance = std::max(1.0f, 1.0e-3f * std::fabs(written[k]));
+    if (!(std::fabs(read[k] - written[k]) < tolerance)) return &kRealFields[k];
   }
   return nullptr;
 }
@@ -308,9 +311,8 @@ ReadResult readGroundStates(Reader& r) {
                           where(*bad) + (notFinite ? " is not a finite number" : " cannot be read"));
     }
     if (const FixedField* bad = fieldNotRewritable(ground); bad != nullptr) {
-      GroundState copy = ground;
       const int k = static_cast<int>(bad - kRealFields);
-      const std::string value = k >= 0 && k < kRealFieldCount ? listReal(*realField(copy, k)) : std::string();
+      const std::string value = k >= 0 && k < kRealFieldCount ? listReal(realValues(ground)[k]) : std::string();
       return r.inputError(e, firstLine + bad->line,
                           where(*bad) + " (" + bad->name + value +
                               ") does not fit its columns when the answer file is rewritten after the fit");

@@ -37,7 +37,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Takes numbers from the lines in order until `wanted` are read or the lines end; whatever
 // follows the last wanted number is not parsed. `available` is the count of numbers in all the
-// lines, so that a file longer than is read can be reported.
+// lines, so that a file holding more than is read can be reported.
 ReadResult readNumbers(const std::vector<std::string>& lines, const std::string& fileName, int experiment,
                        std::size_t wanted, std::vector<float>& numbers, std::size_t& available, Console& console) {
   available = 0;
