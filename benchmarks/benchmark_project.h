@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "kernel/base/kernel_settings.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/kernel_data.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "support/recording_console.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "benchmark_project.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"

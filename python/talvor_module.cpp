@@ -19,7 +19,7 @@
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/answer_file_writer.h"
 #include "kernel/model/kernel_data.h"
-#include "kernel/run/kernel_settings.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/run/run_monitor.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
@@ -157,7 +157,7 @@ py::dict readProject(const std::string& folder, const std::string& answer) {
   py::list descriptors;
   py::list values;
   for (int l = 0; l <= state->parameters.count && l <= kMaxParameters; ++l) values.append(state->parameters.value[l]);
-  for (int d = 0; d <= kMaxDescriptors; ++d) descriptors.append(state->parameters.descriptor[d]);
+  for (int d = 0; d <= kMaxDescriptors; ++d) descriptors.append(state->parameters.descriptor[d].text());
   out["values"] = values;
   out["descriptors"] = descriptors;
   return out;

@@ -300,6 +300,8 @@ std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableSt
       table.text(parameter.row, 2 * k - 1) = parameter.value;
       std::string& fix = table.text(parameter.row, 2 * k);
       fix.clear();
+      // Any case ticks the mark here, while the kernel fixes only for "fix" in lower case
+      // (talvor::Descriptor, kernel/model/descriptor.h): both read the text as they always have.
       if (containsIgnoringCase(parameter.descriptor, "fix")) fix.push_back('F');
       logicByRow[k][parameter.row] = parameter.logic;
     }

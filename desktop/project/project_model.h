@@ -17,7 +17,9 @@ namespace talvorgui {
 inline constexpr int kExperimentTypeCount = 6;
 inline constexpr int kObservableCount = 6;
 
-// Experiment types by index; titrations of one element are 0 to 2.
+// Experiment types by index; titrations of one element are 0 to 2. The kernel has its own
+// talvor::ExperimentType (kernel/base/experiment_type.h) for the same six keywords; the desktop
+// program never includes kernel headers, so each side keeps its list.
 enum ExperimentType : int {
   kNoType = -1,
   kTitrationFirst = 0,

@@ -143,6 +143,17 @@ std::string listReal(float value) {
 
 std::string listInt(int64_t value) { return " " + std::to_string(value); }
 
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view trimmedRight(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 std::string columns(std::string_view line, int first, int last) {
   const size_t begin = static_cast<size_t>(first - 1);
   if (begin >= line.size() || last < first) return std::string();

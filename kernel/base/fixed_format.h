@@ -87,6 +87,11 @@ std::string columns(std::string_view line, int first, int last);
 bool parseFreeReal(std::string_view token, float& value);
 bool parseFreeInt(std::string_view token, int64_t& value);
 
+// A text without the blanks around it, or after it: fixed fields are blank-padded, and the
+// blanks are no part of a name or a number.
+std::string_view trimmed(std::string_view text);
+std::string_view trimmedRight(std::string_view text);
+
 // Line end of a text file read with std::getline: drops a trailing CR so CR LF files read as LF.
 void stripCarriageReturn(std::string& line);
 

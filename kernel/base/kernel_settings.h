@@ -1,6 +1,6 @@
 #pragma once
-// The switches and constants of global.tbl, read once per run and never changed during it. The
-// reader of the table belongs to the run; every layer below reads the record.
+// The switches and constants of global.tbl, read once per run and never changed during it, and
+// the reader of the table; every layer reads the record.
 
 #include <cstdint>
 
@@ -35,5 +35,12 @@ struct KernelSettings {
   float gammaLimits = 0.0f;
   float timeDomainTolerance = 0.0f;
 };
+
+class Console;
+
+// Reads `path` (global.tbl in the current directory) into `settings`, echoing under debug echo.
+// Returns false after printing the terminating message when the file cannot be opened or read;
+// the run must then end without a pause.
+bool readSettings(const char* path, KernelSettings& settings, Console& console);
 
 }  // namespace talvor

@@ -9,11 +9,8 @@
 namespace talvor {
 namespace {
 
-// Keys of the kinds that must not be negative, of the fluorescence and the equilibrium analyses.
-// They are matched anywhere in the descriptor text: short keys such as "le" and "ac" also match
-// inside a model-file name and then make every parameter of that model non-negative.
-constexpr std::string_view kNonNegativeKinds[] = {"li", "ra",  "freq", "sas", "hwd",    "width",
-                                                  "le", "std", "ac",   "phi", "deltaG", "ksv"};
+// The keys that choose a rule, and how they match, live with the descriptor record
+// (kernel/model/descriptor.h).
 
 // Anisotropy beta and the order parameters <P2>, <P4> of a distribution of orientations.
 constexpr float kBetaLow = -0.2f;
@@ -25,37 +22,36 @@ constexpr float kP4LowConstant = 0.388889f;
 constexpr float kP4HighLinear = 0.416667f;
 constexpr float kP4HighConstant = 0.583333f;
 
-bool contains(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
-
-std::string_view descriptorText(const KernelState& state, int d) {
-  static const std::string kBlank(kDescriptorWidth, ' ');
+const Descriptor& descriptorOf(const KernelState& state, int d) {
+  static const Descriptor kBlank;
   if (d < 0 || d > kMaxDescriptors) return kBlank;
   return state.parameters.descriptor[static_cast<size_t>(d)];
 }
 
-// Applies the rules of one descriptor text to value v of logic number `logic`. `p2` is the
+// Applies the rules of one descriptor to value v of logic number `logic`. `p2` is the
 // remembered <P2>, updated by an in-range `ptwo`. With a console the rules' messages are
 // printed (the `ptwo` one always, the others under debug echo). Returns true on a violation.
-bool violates(std::string_view t, int logic, float v, float& p2, bool debugEcho, Console* console) {
+bool violates(const Descriptor& d, int logic, float v, float& p2, bool debugEcho, Console* console) {
   const bool echo = console != nullptr && debugEcho;
+  const BoundKeys& keys = d.bounds();
   // Every comparison is written so that a NaN compares false and passes.
-  if (contains(t, "bet")) {
+  if (keys.beta) {
     if (v < kBetaLow || v > kBetaHigh) {
       if (echo) console->line(ListLine() << "Beta anis. param. exceeds...");
       return true;
     }
     return false;
   }
-  if (contains(t, "dis")) return false;
+  if (keys.distribution) return false;
 
-  if (contains(t, "ptwo")) {
+  if (keys.ptwo) {
     if (v < 0.0f || v > 1.0f) {
       if (console != nullptr) console->line(ListLine() << "ptwo order parameter exceeded bounds..");
       return true;
     }
     p2 = v;
   }
-  if (contains(t, "pfour")) {
+  if (keys.pfour) {
     const float lower = kP4LowQuadratic * p2 * p2 - kP4LowLinear * p2 - kP4LowConstant;
     const float upper = kP4HighLinear * p2 + kP4HighConstant;
     if (echo) console->line(ListLine() << "p4 bounds: " << lower << upper);
@@ -64,10 +60,8 @@ bool violates(std::string_view t, int logic, float v, float& p2, bool debugEcho,
       return true;
     }
   }
-  bool nonNegative = false;
-  for (std::string_view kind : kNonNegativeKinds) nonNegative = nonNegative || contains(t, kind);
-  if (nonNegative) {
-    if (contains(t, "sas")) {
+  if (keys.nonNegative) {
+    if (keys.sas) {
       if (echo) console->line(ListLine() << "SAS allowed negative in this case. ");
       return false;
     }
@@ -75,7 +69,7 @@ bool violates(std::string_view t, int logic, float v, float& p2, bool debugEcho,
       if (echo) {
         console->line(ListLine() << "Non-neg.bounds exceeded:");
         console->line(ListLine() << "Param of " << logic << " = " << v);
-        console->line(ListLine() << "Parameter type = " << t);
+        console->line(ListLine() << "Parameter type = " << d.text());
       }
       return true;
     }
@@ -93,15 +87,15 @@ bool BOUNDS(KernelState& state, const std::array<float, kMaxParameters + 1>& ptr
     for (int j = 1; j <= kMaxLocalParameters; ++j) {
       const ParameterSlot& slot = experiment.slots[static_cast<size_t>(j)];
       const int logic = slot.logic;
-      const std::string_view t = descriptorText(state, slot.descriptor);
+      const Descriptor& d = descriptorOf(state, slot.descriptor);
       const float v = (logic >= 0 && logic <= kMaxParameters) ? ptry[static_cast<size_t>(logic)] : 0.0f;
       if (settings.debugEcho) {
         console.line(ListLine() << "Checking bounds of...");
         console.line(ListLine() << "Param of " << logic << " = " << v);
-        console.line(ListLine() << "Parameter type = " << t);
+        console.line(ListLine() << "Parameter type = " << d.text());
       }
       if (logic == 0) break;
-      if (violates(t, logic, v, state.boundsP2, settings.debugEcho, &console)) {
+      if (violates(d, logic, v, state.boundsP2, settings.debugEcho, &console)) {
         flamde *= 10.0f;
         console.line(ListLine() << flamde);
         if (settings.performTrace) console.line(ListLine() << "RETURN from BOUNDS. (marq).");
@@ -121,7 +115,7 @@ bool firstOutOfBounds(const KernelState& state, const std::array<float, kMaxPara
       const ParameterSlot& slot = experiment.slots[static_cast<size_t>(j)];
       if (slot.logic <= 0 || slot.logic > kMaxParameters) break;
       const float v = p[static_cast<size_t>(slot.logic)];
-      if (violates(descriptorText(state, slot.descriptor), slot.logic, v, p2, false, nullptr)) {
+      if (violates(descriptorOf(state, slot.descriptor), slot.logic, v, p2, false, nullptr)) {
         logic = slot.logic;
         return true;
       }

@@ -46,7 +46,7 @@ std::string covarianceNumber(float value) {
 void writeScanPoint(const KernelState& state, const FitState& fit, ConfidenceScan& scan, int current) {
   const ConfidenceInterval& interval = scan.interval[current];
   // Value in columns 34..48 and chi-square in 49..63, where the desktop program reads them.
-  scan.confidence << ' ' << formatA(state.parameters.descriptor[interval.field], kDescriptorWidth) << "  "
+  scan.confidence << ' ' << formatA(state.parameters.descriptor[interval.field].text(), kDescriptorWidth) << "  "
                   << rightAligned(listReal(state.parameters.value[interval.logic]), 15)
                   << rightAligned(listReal(fit.chiSquare), 15) << '\n';
   const int n = state.parameters.count;
@@ -59,7 +59,8 @@ void writeScanPoint(const KernelState& state, const FitState& fit, ConfidenceSca
 void closeScanInterval(const KernelState& state, ConfidenceScan& scan, int current) {
   scan.confidence << std::string(kDashes, '-') << '\n';
   scan.covariance << " Confidence interval on parameter = "
-                  << formatA(state.parameters.descriptor[scan.interval[current].logic], kDescriptorWidth) << '\n';
+                  << formatA(state.parameters.descriptor[scan.interval[current].logic].text(), kDescriptorWidth)
+                  << '\n';
 }
 
 void finishScan(const ConfidenceScan& scan, bool stopped, Console& console) {
@@ -145,8 +146,8 @@ bool openScanFiles(const KernelState& state, ConfidenceScan& scan, const std::st
     }
   }
   for (int j = 1; j <= state.parameters.count; ++j)
-    scan.covariance << " column " << formatI(j, 3) << " = " << formatA(state.parameters.descriptor[j], kDescriptorWidth)
-                    << '\n';
+    scan.covariance << " column " << formatI(j, 3) << " = "
+                    << formatA(state.parameters.descriptor[j].text(), kDescriptorWidth) << '\n';
   return true;
 }
 

@@ -1,14 +1,18 @@
 #include "kernel/model/answer_file_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
+#include "kernel/model/answer_file_writer.h"
 #include "kernel/model/charreal.h"
 #include "kernel/model/data_file_reader.h"
 
@@ -24,11 +28,6 @@ enum class LineStatus { kLine, kEnd, kError };
 
 bool isBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string trimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // A text field at fixed columns, blank-padded to its full width when the line is shorter.
 std::string textField(std::string_view line, int first, int last) {
   std::string text = columns(line, first, last);
@@ -38,9 +37,7 @@ std::string textField(std::string_view line, int first, int last) {
 
 // The characters of a field without the blanks around them, for a message.
 std::string trimmedField(std::string_view line, int first, int last) {
-  std::string text = columns(line, first, last);
-  const size_t begin = text.find_first_not_of(' ');
-  return begin == std::string::npos ? std::string() : trimRight(text.substr(begin));
+  return std::string(trimmed(columns(line, first, last)));
 }
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
@@ -93,7 +90,7 @@ void clearForAnswerFile(KernelState& state) {
   state.timeDomainCount = 0;
   state.otherCount = 0;
   state.parameters.count = 0;
-  state.parameters.descriptor.fill(std::string(kDescriptorWidth, ' '));
+  state.parameters.descriptor.fill(Descriptor{});
   for (ExperimentRecord& experiment : state.experiment) {
     experiment.slots.fill(ParameterSlot{});
     for (auto& row : experiment.assoc) row.fill(0.0f);
@@ -150,7 +147,7 @@ ReadResult readParameterLines(Reader& r, int e) {
       r.console.line((ListLine() << "Mpoint of " << e << j << " 2  = " << D).str());
     }
     parameters.count = std::max(parameters.count, L);
-    if (isBlankText(parameters.descriptor[D])) parameters.descriptor[D] = textField(line, 2, 31);
+    if (parameters.descriptor[D].blank()) parameters.descriptor[D] = textField(line, 2, 31);
 
     FreeFields initial;
     if (!CHARREAL(line, 47, 72, 1, FreeKind::kReal, initial)) {
@@ -161,7 +158,7 @@ ReadResult readParameterLines(Reader& r, int e) {
     }
     parameters.value[L] = initial.real[0];
     if (r.echo()) {
-      r.console.line((ListLine() << "Param. descriptor = " << parameters.descriptor[D] << "."
+      r.console.line((ListLine() << "Param. descriptor = " << parameters.descriptor[D].text() << "."
                                  << " Initial guess = " << parameters.value[L])
                          .str());
     }
@@ -187,10 +184,17 @@ ReadResult readExperiment(Reader& r, int e) {
   if (status == LineStatus::kError) return r.lineError(e, status, "the data-type line");
   experiment.dataType = textField(line, 12, 17);
 
-  status = r.next(line, kFileLineWidth);
+  status = r.next(line, std::numeric_limits<int>::max());
   if (status == LineStatus::kEnd) return endOfFile();
   if (status == LineStatus::kError) return r.lineError(e, status, "the data-file line");
-  experiment.dataFileName = trimRight(columns(line, 11, kFileLineWidth));
+  // The path is read from columns 11-100 and written back there after the fit; a longer one
+  // would be cut, and the fit would use a file the user did not name.
+  if (!isBlankText(columns(line, kFileLineWidth + 1, std::numeric_limits<int>::max()))) {
+    return r.inputError(e, r.lineNumber,
+                        "data-file path longer than " + std::to_string(kDataFileNameWidth) +
+                            " characters (columns 11.." + std::to_string(kFileLineWidth) + ")");
+  }
+  experiment.dataFileName = std::string(trimmedRight(columns(line, 11, kFileLineWidth)));
   FreeFields record;
   experiment.recordNumber =
       CHARREAL(line, 1, kLineWidth, 1, FreeKind::kInteger, record) ? static_cast<int>(record.integer[0]) : 0;
@@ -223,63 +227,97 @@ ReadResult readExperiment(Reader& r, int e) {
   return readParameterLines(r, e);
 }
 
-// Columns and implied decimals of a fixed-column field of a grstate line.
+// A fixed-column field of a grstate line: its name in messages, its line (0 or 1 of the pair),
+// columns and implied decimals.
 struct FixedField {
+  const char* name;
+  int line;
   int first;
   int last;
   int decimals;
 };
 
+constexpr FixedField kSpeciesField{"fraction species", 0, 8, 9, 0};
+constexpr FixedField kSiteField{"fraction site", 0, 11, 12, 0};
+constexpr FixedField kRealFields[] = {{"total of element 1", 0, 20, 30, 6}, {"total of element 2", 0, 32, 42, 6},
+                                      {"total of element 3", 0, 44, 54, 6}, {"denaturant", 0, 56, 66, 6},
+                                      {"pressure", 0, 68, 72, 2},           {"temperature", 1, 2, 7, 2}};
+constexpr int kRealFieldCount = 6;
+
+float* realField(GroundState& ground, int k) {
+  float* fields[kRealFieldCount] = {&ground.total[1],   &ground.total[2], &ground.total[3],
+                                    &ground.denaturant, &ground.pressure, &ground.temperature};
+  return fields[k];
+}
+std::array<float, kRealFieldCount> realValues(const GroundState& ground) {
+  return {ground.total[1], ground.total[2], ground.total[3], ground.denaturant, ground.pressure, ground.temperature};
+}
+
+// The grstate pair `lines` into `ground`; the field that cannot be read, or nullptr. A field that
+// reads as a number beyond float range is reported with `notFinite` set.
+const FixedField* parseGroundState(const std::array<std::string, 2>& lines, GroundState& ground, bool& notFinite) {
+  notFinite = false;
+  int64_t species = 0;
+  int64_t site = 0;
+  if (!readFixedInt(columns(lines[0], kSpeciesField.first, kSpeciesField.last), species)) return &kSpeciesField;
+  if (!readFixedInt(columns(lines[0], kSiteField.first, kSiteField.last), site)) return &kSiteField;
+  for (int k = 0; k < kRealFieldCount; ++k) {
+    const FixedField& f = kRealFields[k];
+    float& value = *realField(ground, k);
+    if (!readFixedReal(columns(lines[f.line], f.first, f.last), f.decimals, value)) return &f;
+    if (!std::isfinite(value)) {
+      notFinite = true;
+      return &f;
+    }
+  }
+  ground.observable = textField(lines[0], 2, 6);
+  ground.fractionSpecies = static_cast<int>(species);
+  ground.fractionSite = static_cast<int>(site);
+  ground.experimentType = textField(lines[0], 14, 18);
+  return nullptr;
+}
+
+// The rewrite after a fit prints the grstate values into these same columns; a value that its
+// field cannot hold (a temperature of 1000 written as F6.2 gives six asterisks) would leave an
+// answer file that no longer reads, or reads as something else. The pressure keeps only
+// its whole part in its columns, as it always has; every other field keeps its written digits.
+const FixedField* fieldNotRewritable(const GroundState& ground) {
+  GroundState back;
+  bool notFinite = false;
+  if (const FixedField* bad = parseGroundState(groundStateLines(ground), back, notFinite); bad != nullptr) return bad;
+  const auto written = realValues(ground);
+  const auto read = realValues(back);
+  for (int k = 0; k < kRealFieldCount; ++k) {
+    const float tolerance = std::max(1.0f, 1.0e-3f * std::fabs(written[k]));
+    if (!(std::fabs(read[k] - written[k]) < tolerance)) return &kRealFields[k];
+  }
+  return nullptr;
+}
+
 ReadResult readGroundStates(Reader& r) {
-  std::string first;
-  std::string second;
+  std::array<std::string, 2> lines;
   for (int e = 1; e <= r.state.experimentCount; ++e) {
-    LineStatus status = r.next(first);
-    if (status == LineStatus::kLine) status = r.next(second);
+    LineStatus status = r.next(lines[0]);
+    if (status == LineStatus::kLine) status = r.next(lines[1]);
     if (status != LineStatus::kLine) return r.lineError(e, status, "the grstate section");
 
     GroundState& ground = r.state.experiment[e].ground;
     const int firstLine = r.lineNumber - 1;
-    auto unreadable = [&r, e](int line, const FixedField& f) {
-      return r.inputError(
-          e, line,
-          "grstate field in columns " + std::to_string(f.first) + ".." + std::to_string(f.last) + " cannot be read");
+    auto where = [](const FixedField& f) {
+      return "grstate field in columns " + std::to_string(f.first) + ".." + std::to_string(f.last);
     };
-    auto notFinite = [&r, e](int line, const FixedField& f) {
-      return r.inputError(e, line,
-                          "grstate field in columns " + std::to_string(f.first) + ".." + std::to_string(f.last) +
-                              " is not a finite number");
-    };
-    int64_t species = 0;
-    int64_t site = 0;
-    if (!readFixedInt(columns(first, 8, 9), species)) return unreadable(firstLine, {8, 9, 0});
-    if (!readFixedInt(columns(first, 11, 12), site)) return unreadable(firstLine, {11, 12, 0});
-
-    const FixedField reals[] = {{20, 30, 6}, {32, 42, 6}, {44, 54, 6}, {56, 66, 6}, {68, 72, 2}};
-    float value[5] = {};
-    for (int k = 0; k < 5; ++k) {
-      const FixedField& f = reals[k];
-      if (!readFixedReal(columns(first, f.first, f.last), f.decimals, value[k])) {
-        return unreadable(firstLine, f);
-      }
-      if (!std::isfinite(value[k])) return notFinite(firstLine, f);
+    bool notFinite = false;
+    if (const FixedField* bad = parseGroundState(lines, ground, notFinite); bad != nullptr) {
+      return r.inputError(e, firstLine + bad->line,
+                          where(*bad) + (notFinite ? " is not a finite number" : " cannot be read"));
     }
-    float temperature = 0.0f;
-    if (!readFixedReal(columns(second, 2, 7), 2, temperature)) {
-      return unreadable(firstLine + 1, {2, 7, 2});
+    if (const FixedField* bad = fieldNotRewritable(ground); bad != nullptr) {
+      const int k = static_cast<int>(bad - kRealFields);
+      const std::string value = k >= 0 && k < kRealFieldCount ? listReal(realValues(ground)[k]) : std::string();
+      return r.inputError(e, firstLine + bad->line,
+                          where(*bad) + " (" + bad->name + value +
+                              ") does not fit its columns when the answer file is rewritten after the fit");
     }
-    if (!std::isfinite(temperature)) return notFinite(firstLine + 1, {2, 7, 2});
-
-    ground.observable = textField(first, 2, 6);
-    ground.fractionSpecies = static_cast<int>(species);
-    ground.fractionSite = static_cast<int>(site);
-    ground.experimentType = textField(first, 14, 18);
-    ground.total[1] = value[0];
-    ground.total[2] = value[1];
-    ground.total[3] = value[2];
-    ground.denaturant = value[3];
-    ground.pressure = value[4];
-    ground.temperature = temperature;
     if (r.echo()) {
       r.console.line((ListLine() << "gsobservabl of exp. # " << e << " = " << ground.observable).str());
     }
@@ -418,7 +456,7 @@ bool openAnswerFile(const std::string& name, std::ifstream& in) {
 
 ReadResult readAnswerFile(KernelState& state, Console& console) {
   clearForAnswerFile(state);
-  const std::string name = trimRight(state.answerFileName);
+  const std::string name(trimmedRight(state.answerFileName));
   std::ifstream in;
   if (!openAnswerFile(inRunFolder(state.folder, name), in)) {
     console.errorLine((ListLine() << "Error on open of answer file name.").str());

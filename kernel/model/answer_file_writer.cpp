@@ -25,18 +25,17 @@ constexpr LegacyList kLegacyLists[] = {
     {&ExperimentRecord::legacyIntensity, " intensities follow: "},
 };
 
-bool isBlankText(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 void writeBlock(std::ostream& out, const KernelState& state, const ExperimentRecord& experiment) {
   out << " Data type:" << formatA(experiment.dataType, 6) << '\n';
-  out << " Filename:" << formatA(experiment.dataFileName, 80) << '\n';
+  // The reader takes the whole path it can hold; a shorter field would cut it on the next read.
+  out << " Filename:" << formatA(experiment.dataFileName, kDataFileNameWidth) << '\n';
   out << (ListLine() << kHeader).str() << '\n';
   const int slots = std::min(experiment.slotCount(), kMaxLocalParameters);
   for (int j = 1; j <= slots; ++j) {
     const ParameterSlot& slot = experiment.slots[j];
-    const std::string& text = state.parameters.descriptor[slot.descriptor];
-    if (isBlankText(text)) continue;
-    out << ' ' << formatA(text, kDescriptorWidth) << blanks(4) << formatI(slot.logic, 3) << ' '
+    const Descriptor& descriptor = state.parameters.descriptor[slot.descriptor];
+    if (descriptor.blank()) continue;
+    out << ' ' << formatA(descriptor.text(), kDescriptorWidth) << blanks(4) << formatI(slot.logic, 3) << ' '
         << formatI(slot.descriptor, 3) << blanks(6) << formatE(state.parameters.value[slot.logic], 14, 7) << '\n';
   }
   out << (ListLine() << kEndOfBlock).str() << '\n';
@@ -52,18 +51,22 @@ std::string groundStateReal(float value) {
   return formatE(value, 11, 4);
 }
 
-void writeGroundState(std::ostream& out, const GroundState& ground) {
-  out << ' ' << formatA(ground.observable, 5) << ' ' << formatI(ground.fractionSpecies, 2) << ' '
-      << formatI(ground.fractionSite, 2) << ' ' << formatA(ground.experimentType, 5);
-  for (float value : {ground.total[1], ground.total[2], ground.total[3], ground.denaturant, ground.pressure}) {
-    out << ' ' << groundStateReal(value);
-  }
-  out << '\n' << ' ' << formatF(ground.temperature, 6, 2) << '\n';
-}
+AnswerFileRewriteObserver rewriteObserver = nullptr;
 
 }  // namespace
 
-bool writeAnswerFile(const KernelState& state, const std::string& path, std::string& error) {
+void observeAnswerFileRewrites(AnswerFileRewriteObserver observer) { rewriteObserver = observer; }
+
+std::array<std::string, 2> groundStateLines(const GroundState& ground) {
+  std::string first = ' ' + formatA(ground.observable, 5) + ' ' + formatI(ground.fractionSpecies, 2) + ' ' +
+                      formatI(ground.fractionSite, 2) + ' ' + formatA(ground.experimentType, 5);
+  for (float value : {ground.total[1], ground.total[2], ground.total[3], ground.denaturant, ground.pressure}) {
+    first += ' ' + groundStateReal(value);
+  }
+  return {first, ' ' + formatF(ground.temperature, 6, 2)};
+}
+
+std::string answerFileText(const KernelState& state) {
   std::ostringstream out;
   const int count = state.experimentCount;
 
@@ -83,10 +86,19 @@ bool writeAnswerFile(const KernelState& state, const std::string& path, std::str
 
   if (count >= 1 && state.experiment[1].isEquilibrium()) {
     out << (ListLine() << " grstate parameters follow:").str() << '\n';
-    for (int e = 1; e <= count; ++e) writeGroundState(out, state.experiment[e].ground);
+    for (int e = 1; e <= count; ++e) {
+      for (const std::string& line : groundStateLines(state.experiment[e].ground)) out << line << '\n';
+    }
   }
+  return out.str();
+}
+
+bool writeAnswerFile(const KernelState& state, const std::string& path, std::string& error) {
   // Answer-file names travel as blank-padded 30-character texts; the blanks are no part of it.
-  return replaceFile(path.substr(0, path.find_last_not_of(' ') + 1), out.str(), error);
+  const std::string name = path.substr(0, path.find_last_not_of(' ') + 1);
+  const std::string text = answerFileText(state);
+  if (rewriteObserver != nullptr) rewriteObserver(name, text, state.folder);
+  return replaceFile(name, text, error);
 }
 
 bool writeAnswerFile(const KernelState& state, const std::string& path) {

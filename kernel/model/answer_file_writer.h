@@ -3,6 +3,7 @@
 // descriptor texts and ground-state blocks, with the current parameter values as initial
 // values, in columns that both the kernel and the desktop program read.
 
+#include <array>
 #include <string>
 
 #include "kernel/model/kernel_data.h"
@@ -16,5 +17,18 @@ namespace talvor {
 // lists only when some experiment has a non-zero value; the grstate section only when experiment 1 is TIMEGS.
 bool writeAnswerFile(const KernelState& state, const std::string& path, std::string& error);
 bool writeAnswerFile(const KernelState& state, const std::string& path);
+
+// The text writeAnswerFile writes.
+std::string answerFileText(const KernelState& state);
+
+// Test seam: `observer` (nullptr: none) sees the path and text of every answer file that
+// writeAnswerFile is about to write, while the current folder is still the run's; the test
+// programs read each one back.
+using AnswerFileRewriteObserver = void (*)(const std::string& path, const std::string& text, const std::string& folder);
+void observeAnswerFileRewrites(AnswerFileRewriteObserver observer);
+
+// The two lines of one experiment's grstate block as the rewrite writes them: the reader checks
+// with them, before a fit, that every value will read back from its columns.
+std::array<std::string, 2> groundStateLines(const GroundState& ground);
 
 }  // namespace talvor

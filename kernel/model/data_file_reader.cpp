@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/base/fixed_format.h"
@@ -32,18 +34,23 @@ ReadResult notANumber(const std::string& fileName, int experiment, int lineNumbe
   return ReadResult::kFailed;
 }
 
-// Takes numbers from the file in order until `wanted` are read or the file ends; whatever
-// follows the last wanted number is never looked at.
-ReadResult readNumbers(std::ifstream& in, const std::string& fileName, int experiment, std::size_t wanted,
-                       std::vector<float>& numbers, Console& console) {
-  std::string text;
-  int lineNumber = 0;
-  while (numbers.size() < wanted && std::getline(in, text)) {
-    ++lineNumber;
-    stripCarriageReturn(text);
-    for (std::string_view value : splitFreeValues(text)) {
-      if (numbers.size() == wanted) break;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes numbers from the lines in order until `wanted` are read or the lines end; whatever
+// follows the last wanted number is not parsed. `available` is the count of numbers in all the
+// lines, so that a file holding more than is read can be reported.
+ReadResult readNumbers(const std::vector<std::string>& lines, const std::string& fileName, int experiment,
+                       std::size_t wanted, std::vector<float>& numbers, std::size_t& available, Console& console) {
+  available = 0;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    for (std::string_view value : splitFreeValues(lines[index])) {
       if (value.empty()) continue;
+      if (numbers.size() == wanted) {
+        float ignored = 0.0f;
+        if (parseFreeReal(value, ignored)) ++available;
+        continue;
+      }
+      const int lineNumber = static_cast<int>(index) + 1;
       float number = 0.0f;
       if (!parseFreeReal(value, number)) {
         return notANumber(fileName, experiment, lineNumber, value, console);
@@ -53,9 +60,9 @@ ReadResult readNumbers(std::ifstream& in, const std::string& fileName, int exper
         return notANumber(fileName, experiment, lineNumber, value, console, kNotFinite);
       }
       numbers.push_back(number);
+      ++available;
     }
   }
-  if (in.bad()) return cannotOpen(experiment, errno, console);
   return ReadResult::kOk;
 }
 
@@ -87,6 +94,30 @@ ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int exp
 
 }  // namespace
 
+int decimalCommaLine(const std::vector<std::string>& lines) {
+  int first = 0;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& text = lines[index];
+    if (text.find('.') != std::string::npos) return 0;
+    std::string pointed = text;
+    for (std::size_t i = 0; i < pointed.size(); ++i) {
+      if (pointed[i] != ',') continue;
+      if (first == 0 && i > 0 && i + 1 < pointed.size() && isDigit(pointed[i - 1]) && isDigit(pointed[i + 1]))
+        first = static_cast<int>(index) + 1;
+      pointed[i] = '.';
+    }
+    // Read with decimal marks, the line must be one point: exactly three numbers.
+    int count = 0;
+    for (std::string_view value : splitFreeValues(pointed)) {
+      float number = 0.0f;
+      if (value.empty() || !parseFreeReal(value, number)) return 0;
+      ++count;
+    }
+    if (count != 0 && count != 3) return 0;
+  }
+  return first;
+}
+
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
                               const std::string& fileName, bool simulation, CurveData& curve, Console& console,
                               const std::string& folder) {
@@ -107,9 +138,34 @@ ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::st
     return result;
   }
 
+  std::vector<std::string> lines;
+  for (std::string text; std::getline(in, text);) {
+    stripCarriageReturn(text);
+    lines.push_back(std::move(text));
+  }
+  if (in.bad()) return cannotOpen(experiment, errno, console);
+  // Commas separate numbers; a spreadsheet that writes decimal commas would otherwise double the
+  // points and fit nonsense.
+  if (const int line = decimalCommaLine(lines); line != 0) {
+    console.errorLine((ListLine() << "Fatal input error in data file " << fileName << " of experiment # " << experiment
+                                  << ", line # " << line
+                                  << ": decimal commas? No number has a decimal point and every line reads as "
+                                     "three numbers when commas are taken as decimal marks; write numbers with "
+                                     "decimal points")
+                          .str());
+    console.pause();
+    return ReadResult::kFailed;
+  }
+
   std::vector<float> numbers;
-  const ReadResult result = readNumbers(in, fileName, experiment, 3 * kMaxPoints, numbers, console);
+  std::size_t available = 0;
+  const ReadResult result = readNumbers(lines, fileName, experiment, 3 * kMaxPoints, numbers, available, console);
   if (result != ReadResult::kOk) return result;
+  if (available / 3 > kMaxPoints) {
+    console.line((ListLine() << "Data file " << fileName << " holds " << static_cast<long long>(available / 3)
+                             << " points; only the first " << kMaxPoints << " are read.")
+                     .str());
+  }
 
   const int count = static_cast<int>(numbers.size() / 3);
   for (int i = 1; i <= count; ++i) {

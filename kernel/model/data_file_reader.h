@@ -3,6 +3,7 @@
 // an analysis run, or the abscissas at which to compute the model in a simulation run.
 
 #include <string>
+#include <vector>
 
 #include "kernel/base/console.h"
 #include "kernel/model/kernel_data.h"
@@ -16,10 +17,17 @@ namespace talvor {
 // "Read in ground-state globals file # " and the time-domain index are printed.
 // Simulation run: only a TIMEGS experiment has a file; the first number of each line is an
 // abscissa, at most kMaxPoints of them; observed values and weights stay 0.
+// More than kMaxPoints triples: one console line names the file and the count.
 // Returns kOk, or kFailed after printing the messages and pausing when the file cannot be
-// opened, holds something that is not a number, or gives a point a zero standard deviation.
+// opened, holds something that is not a number, gives a point a zero standard deviation, or
+// looks written with decimal commas (decimalCommaLine).
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
                               const std::string& fileName, bool simulation, CurveData& curve, Console& console,
                               const std::string& folder = {});
+
+// The first line (1-based) in which a comma stands between two digits, when the lines look written
+// with decimal commas: no "." anywhere, and with commas read as decimal marks every non-blank line
+// is exactly three numbers. 0 otherwise ("1.0,0.5,0.01" and "1,2,3" are separators).
+int decimalCommaLine(const std::vector<std::string>& lines);
 
 }  // namespace talvor

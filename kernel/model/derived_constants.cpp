@@ -1,5 +1,6 @@
 #include "kernel/model/derived_constants.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -15,14 +16,6 @@ namespace {
 
 constexpr double kInverseGasConstant = 503.2206;  // (mol K)/kcal, as in the solver's potentials
 
-bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::string shortest(double v) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -33,8 +26,7 @@ std::string shortest(double v) {
 // up the run.
 bool readModel(const KernelState& state, const ExperimentRecord& ex, ModelDefinition& model, Console& console) {
   if (ex.slotCount() == 0) return false;
-  const std::string& descriptor = state.parameters.descriptor[ex.slots[1].descriptor];
-  const std::string name = trimmed(descriptor.substr(0, kModelFileNameWidth));
+  const std::string& name = state.parameters.descriptor[ex.slots[1].descriptor].modelFile();
   std::ifstream in(inRunFolder(state.folder, name), std::ios::binary);
   if (!in) return false;
   return parseModelFile(in, name, model, console);
@@ -60,11 +52,10 @@ std::string concentrationUnitPower(int scalerCode, double units) {
     case 9:
       base = "nM";
       break;
-    case 0:
-      base = "M";
-      break;
     default:
-      base = "(1e-" + std::to_string(scalerCode) + " M)";
+      // The model-file reader accepts no other code.
+      assert(false && "concentration scaler code other than 3, 6 or 9");
+      base = "M";
       break;
   }
   return power == 1.0 ? base : base + "^" + shortest(power);
@@ -93,10 +84,10 @@ std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std
     int s = 0, k = 0;
     const int slots = ex.slotCount();
     for (int j = 1; j <= slots; ++j) {
-      const std::string& text = state.parameters.descriptor[ex.slots[j].descriptor];
+      const Descriptor& d = state.parameters.descriptor[ex.slots[j].descriptor];
       if (s > 0 && s <= model->species && k == model->entry[s].isomers) k = 0;
-      const bool single = contains(text, "deltaG");
-      const bool site = contains(text, "xsiteG");
+      const bool single = d.has(ParameterKind::kDeltaG);
+      const bool site = d.has(ParameterKind::kXsiteG);
       if (single) {
         ++s;
         k = s <= model->species && model->entry[s].isomers > 1 ? 1 : 0;
@@ -105,7 +96,7 @@ std::vector<DerivedConstant> deriveConstants(const KernelState& state, const std
         ++k;
         if (k == 1) ++s;
       }
-      if (contains(text, "mslope") && midpoints && s >= 1 && s <= model->species && model->entry[s].isomers <= 1) {
+      if (d.has(ParameterKind::kMslope) && midpoints && s >= 1 && s <= model->species && model->entry[s].isomers <= 1) {
         for (size_t i = firstOfExperiment; i < out.size(); ++i)
           if (out[i].species == s && out[i].units == 1.0) out[i].slopeLogic = ex.slots[j].logic;
         continue;

@@ -20,13 +20,6 @@ using IsomerRow = std::array<float, kMaxIsomers + 1>;
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
-std::string_view trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 // Boltzmann average over the isomers: FRAC_k = exp(G_k / RT) / Z, EFF = sum_k FRAC_k G_k. The
 // largest G is taken out of every exponent, which leaves the fractions unchanged and keeps
 // exp from overflowing single precision.
@@ -67,24 +60,6 @@ bool fatal(Console& console, int experiment, const std::string& cause) {
 
 }  // namespace
 
-bool parseExperimentType(std::string_view keyword, ExperimentType& type) {
-  struct Name {
-    std::string_view text;
-    ExperimentType type;
-  };
-  static constexpr Name kNames[] = {{"prot", ExperimentType::kProt}, {"lig1", ExperimentType::kLig1},
-                                    {"lig2", ExperimentType::kLig2}, {"fold", ExperimentType::kFold},
-                                    {"pres", ExperimentType::kPres}, {"temp", ExperimentType::kTemp}};
-  const std::string_view word = trimmed(keyword);
-  for (const Name& n : kNames) {
-    if (n.text == word) {
-      type = n.type;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool assignSlotValues(const ModelDefinition& model, const ParameterTable& parameters, const ExperimentRecord& record,
                       const std::array<float, kMaxParameters + 1>& p, SpeciesEnergies& energies) {
   int s = 0;  // species of the energy slots
@@ -103,10 +78,10 @@ bool assignSlotValues(const ModelDefinition& model, const ParameterTable& parame
   const int slots = record.slotCount();
   for (int j = 1; j <= slots; ++j) {
     const float value = p[record.slots[j].logic];
-    const std::string_view text = parameters.descriptor[record.slots[j].descriptor];
+    const Descriptor& d = parameters.descriptor[record.slots[j].descriptor];
     if (s > 0 && k == model.entry[s].isomers) k = 0;
 
-    if (contains(text, "deltaG")) {
+    if (d.has(ParameterKind::kDeltaG)) {
       if (!openSpecies()) return false;
       if (model.entry[s].isomers > 1) {
         k = 1;
@@ -115,18 +90,18 @@ bool assignSlotValues(const ModelDefinition& model, const ParameterTable& parame
         energies.singleEnergy[s] = value;
       }
     }
-    if (contains(text, "xsiteG")) {
+    if (d.has(ParameterKind::kXsiteG)) {
       ++k;
       if (k == 1 && !openSpecies()) return false;
       if (s < 1 || k > kMaxIsomers) return false;
       energies.isomerEnergy[s][k] = value;
     }
-    if (contains(text, "deltaV")) assignIsomerTerm(model, s, value, energies.volume, volumeCount);
-    if (contains(text, "mslope")) assignIsomerTerm(model, s, value, energies.slope, slopeCount);
-    if (contains(text, "deltaH")) assignIsomerTerm(model, s, value, energies.enthalpy, enthalpyCount);
-    if (contains(text, "Sval")) energies.low = value;
-    if (contains(text, "Eval")) energies.high = value;
-    if (contains(text, "Xval")) {
+    if (d.has(ParameterKind::kDeltaV)) assignIsomerTerm(model, s, value, energies.volume, volumeCount);
+    if (d.has(ParameterKind::kMslope)) assignIsomerTerm(model, s, value, energies.slope, slopeCount);
+    if (d.has(ParameterKind::kDeltaH)) assignIsomerTerm(model, s, value, energies.enthalpy, enthalpyCount);
+    if (d.has(ParameterKind::kSval)) energies.low = value;
+    if (d.has(ParameterKind::kEval)) energies.high = value;
+    if (d.has(ParameterKind::kXval)) {
       if (c == 0 && ++x > model.species) return false;
       const int isomers = model.entry[x].isomers;
       if (isomers <= 1) {
@@ -230,8 +205,7 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
 namespace {
 
 std::string_view modelFileName(const KernelState& state, int experiment) {
-  const std::string_view descriptor = state.parameters.descriptor[state.experiment[experiment].slots[1].descriptor];
-  return trimmed(descriptor.substr(0, std::min<size_t>(kModelFileNameWidth, descriptor.size())));
+  return state.parameters.descriptor[state.experiment[experiment].slots[1].descriptor].modelFile();
 }
 
 // Loads the experiment's model file when it has changed, and checks the experiment again when

@@ -19,10 +19,6 @@
 
 namespace talvor {
 
-// The varied condition named by an experiment type keyword (prot, lig1, lig2, fold, pres, temp;
-// trailing blanks allowed). False for any other text.
-bool parseExperimentType(std::string_view keyword, ExperimentType& type);
-
 // The energy and signal tables of one evaluation, per species s and isomer k. All start at 0.
 struct SpeciesEnergies {
   std::array<float, kMaxSpecies + 1> singleEnergy{};  // DG(s), deltaG of a one-isomer species

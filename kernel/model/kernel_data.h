@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/base/experiment_type.h"
 #include "kernel/base/kernel_settings.h"
+#include "kernel/model/descriptor.h"
 
 namespace talvor {
 
@@ -25,18 +27,13 @@ constexpr int kMaxSlots = kMaxLocalParameters + 3;
 constexpr int kMaxSpecies = 30;
 constexpr int kMaxElements = 3;
 constexpr int kMaxIsomers = 10;
-constexpr int kDescriptorWidth = 30;
 constexpr int kDataFileNameWidth = 90;
-constexpr int kModelFileNameWidth = 12;
 constexpr int kAnswerFileNameWidth = 30;
 
 // Outcome of a reader. kFailed: the caller reports "Fatal error reading answer file...", pauses
 // and ends the run. kStopped: the reader has printed its messages (and paused where due) and the
 // run ends at once.
 enum class ReadResult { kOk, kFailed, kStopped };
-
-// The condition an experiment varies, from its type keyword.
-enum class ExperimentType { kProt, kLig1, kLig2, kFold, kPres, kTemp };
 
 // The signal an experiment observes, from its observable keyword.
 enum class Observable { kObspr, kObsl1, kObsl2, kXfrac, kXfrl1, kXfrl2, kXconc };
@@ -97,13 +94,12 @@ struct CurveData {
 };
 
 struct ParameterTable {
-  std::array<float, kMaxParameters + 1> value{};            // P(L), by logic number
-  int count = 0;                                            // highest logic number in use
-  std::array<std::string, kMaxDescriptors + 1> descriptor;  // 30 characters each
+  std::array<float, kMaxParameters + 1> value{};           // P(L), by logic number
+  int count = 0;                                           // highest logic number in use
+  std::array<Descriptor, kMaxDescriptors + 1> descriptor;  // by field-descriptor number D
 
-  ParameterTable() { descriptor.fill(std::string(kDescriptorWidth, ' ')); }
-  bool descriptorHasFix(int d) const { return descriptor[d].find("fix") != std::string::npos; }
-  // Descriptors 1..count whose text contains "fix".
+  bool descriptorHasFix(int d) const { return descriptor[d].fixed(); }
+  // Descriptors 1..count marked fixed.
   int fixedCount() const {
     int n = 0;
     for (int d = 1; d <= count; ++d) n += descriptorHasFix(d) ? 1 : 0;

@@ -85,6 +85,11 @@ bool parseModelFile(std::istream& in, std::string_view fileName, ModelDefinition
                        std::to_string(read.species));
   if (!parser.next() || !parser.readInt(20, 21, "number of elements", read.elements)) return false;
   if (!parser.next() || !parser.readInt(38, 39, "concentration scaler", read.scalerCode)) return false;
+  // The code is the power of ten of the user's concentration unit; constants and their units
+  // are derived from it, so a code without a unit name would label them wrongly.
+  if (read.scalerCode != 3 && read.scalerCode != 6 && read.scalerCode != 9)
+    return parser.fail("concentration scaler in columns 38-39 is \"" + parser.text(38, 39) +
+                       "\"; it must be 3 (mM), 6 (uM) or 9 (nM)");
   if (!parser.next()) return false;
   read.solver = parser.text(8, 12);
   if (!parser.next()) return false;

@@ -131,7 +131,7 @@ bool readInterval(const KernelState& state, Console& console, const RunRequest& 
     if (!readLogic(state, console, request, i, interval)) return false;
     console.line(ListLine() << "This param. logic # corresponds to : ");
     console.line("");
-    console.line(" " + state.parameters.descriptor[interval.field]);
+    console.line(" " + state.parameters.descriptor[interval.field].text());
     console.line("");
     std::string text;
     if (!answer(console, request, kOkPrompt, "t", text)) return false;

@@ -20,22 +20,6 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Kind keywords in the order the model assigns them; the first found names the parameter.
-std::string kindOf(const std::string& descriptor) {
-  const std::string tail = descriptor.size() > kModelFileNameWidth ? descriptor.substr(kModelFileNameWidth) : "";
-  for (const char* kind : {"deltaG", "xsiteG", "deltaV", "mslope", "deltaH", "Sval", "Eval", "Xval"})
-    if (tail.find(kind) != std::string::npos) return kind;
-  for (const char* kind : {"deltaG", "xsiteG", "deltaV", "mslope", "deltaH", "Sval", "Eval", "Xval"})
-    if (descriptor.find(kind) != std::string::npos) return kind;
-  return {};
-}
-
 // JSON text pieces. Floats are written in their shortest round-trip form, so a value reads back
 // as the float the result file reports; derived doubles with ten significant digits.
 std::string number(double v) {
@@ -58,10 +42,50 @@ std::string number(float v) {
   return std::string(buffer, r.ptr);
 }
 
+// Length of the well-formed UTF-8 sequence that starts at s[i], or 0 when there is none.
+size_t utf8Length(const std::string& s, size_t i) {
+  const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  size_t length = 0;
+  unsigned char low = 0x80;   // bounds of the second byte: they exclude overlong forms, surrogates
+  unsigned char high = 0xBF;  // and code points beyond U+10FFFF
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
+// JSON text must be UTF-8, while descriptors and paths are bytes as the user's editor saved them
+// (often Latin-1): well-formed UTF-8 stays, any other byte is taken as the Latin-1 character it
+// would be.
 std::string quoted(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const size_t length = utf8Length(s, i);
+      if (length == 0) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+        out += buffer;
+      } else {
+        out.append(s, i, length);
+        i += length - 1;
+      }
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20) {
@@ -205,7 +229,11 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
       bool inExperiment = false;
       for (int j = 1; j <= ex.slotCount(); ++j) {
         if (ex.slots[j].logic != l) continue;
-        if (!used) p.descriptor = state.parameters.descriptor[ex.slots[j].descriptor];
+        if (!used) {
+          const Descriptor& d = state.parameters.descriptor[ex.slots[j].descriptor];
+          p.descriptor = trimmed(d.text());
+          p.kind = d.kindName() != nullptr ? d.kindName() : "";
+        }
         used = true;
         inExperiment = true;
         anyFree = anyFree || !state.parameters.descriptorHasFix(ex.slots[j].descriptor);
@@ -213,8 +241,6 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
       if (inExperiment) p.experiments.push_back(e);
     }
     if (!used) continue;
-    p.kind = kindOf(p.descriptor);
-    p.descriptor = trimmed(p.descriptor);
     p.fixed = !anyFree;
     p.value = state.parameters.value[l];
     p.standardError = covariance->standardError(l);
@@ -410,7 +436,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& text) {
 bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console) {
   const std::string name = DerivedFileName(state.answerFileName, "json", console);
   std::string error;
-  if (!replaceFile(inRunFolder(state.folder, trimmed(name)), renderFitSummary(summary), error)) {
+  if (!replaceFile(inRunFolder(state.folder, std::string(trimmed(name))), renderFitSummary(summary), error)) {
     console.errorLine(ListLine() << "Error in writing fit summary file " << trimmed(name));
     console.errorLine(ListLine() << error);
     return false;

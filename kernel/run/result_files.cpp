@@ -77,10 +77,11 @@ void writeResultFile(std::ostream& res, const KernelState& state, const FitState
     for (int j = 1; j <= kMaxLocalParameters; ++j) {
       const ParameterSlot& slot = ex.slots[j];
       if (slot.logic == 0) continue;
-      const std::string& text = table.descriptor[slot.descriptor];
-      if (text.find_first_not_of(' ') == std::string::npos) continue;
-      put(res, " " + formatA(text, kDescriptorWidth) + blanks(5) + "=  " + formatG(table.value[slot.logic], 14, 7));
-      if (text.find("sas") != std::string::npos) sas += table.value[slot.logic];
+      const Descriptor& descriptor = table.descriptor[slot.descriptor];
+      if (descriptor.blank()) continue;
+      put(res, " " + formatA(descriptor.text(), kDescriptorWidth) + blanks(5) + "=  " +
+                   formatG(table.value[slot.logic], 14, 7));
+      if (descriptor.bounds().sas) sas += table.value[slot.logic];
     }
     if (!ex.isTimeDomain()) put(res, ListLine() << "Dependent sas = " << 1.0f - sas);
   }

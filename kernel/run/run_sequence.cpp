@@ -9,13 +9,13 @@
 #include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
@@ -24,11 +24,6 @@
 
 namespace talvor {
 namespace {
-
-std::string trimRight(const std::string& s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 // A batch line is one plain file name: control characters other than tabs make it unreadable.
 bool plainLine(const std::string& line) {
@@ -68,6 +63,8 @@ ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& 
   std::string line;
   while (std::getline(batch, line)) {
     stripCarriageReturn(line);
+    // A blank line (a trailing one, typically) names no file.
+    if (line.substr(0, kAnswerFileNameWidth).find_first_not_of(" \t") == std::string::npos) continue;
     if (!plainLine(line)) {
       console.errorLine(ListLine() << "Error in reading BATCH.GLB file.");
       console.errorLine(ListLine() << "Should have only one simple ASCII filename per line.");
@@ -141,8 +138,8 @@ void completionReport(const KernelState& state, const FitState& fit, Console& co
     const ExperimentRecord& ex = state.experiment[e];
     for (int j = 1; j <= kMaxLocalParameters && ex.slots[j].logic != 0; ++j) {
       const ParameterSlot& slot = ex.slots[j];
-      console.line(" " + formatA(state.parameters.descriptor[slot.descriptor], kDescriptorWidth) + blanks(5) + "=  " +
-                   formatG(state.parameters.value[slot.logic], 14, 7));
+      console.line(" " + formatA(state.parameters.descriptor[slot.descriptor].text(), kDescriptorWidth) + blanks(5) +
+                   "=  " + formatG(state.parameters.value[slot.logic], 14, 7));
     }
   }
   console.line("");
@@ -323,9 +320,17 @@ RunOutcome runSequence(Console& console, const RunRequest& request) {
   }
 
   // A batch goes on after a fit stopped with S; its outcome then says so.
+  const bool batch = settings.automaticMode && !request.library;
   bool stopped = false;
   for (int k = 1; k <= list.count; ++k) {
-    state->answerFileName = trimRight(list.names[k]);
+    state->answerFileName = std::string(trimmedRight(list.names[k]));
+    // A misspelt name in the list must cost its own entry only, not an empty file fitted to zero.
+    if (batch && !std::filesystem::exists(inRunFolder(state->folder, state->answerFileName))) {
+      console.errorLine(ListLine() << "Answer file " << state->answerFileName
+                                   << " of BATCH.GLB does not exist: skipped.");
+      report << " Missing answer file:          " << formatA(list.names[k], kAnswerFileNameWidth) << "\n";
+      continue;
+    }
     RunOutcome outcome = RunOutcome::kFailed;
     const bool next = runAnswerFile(*state, k, report, console, request, outcome);
     stopped = stopped || outcome == RunOutcome::kStopped;

@@ -41,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int e = 1; e <= state->experimentCount && e <= talvor::kMaxExperiments; ++e) {
     const talvor::ExperimentRecord& record = state->experiment[e];
     if (!record.isEquilibrium() || record.slotCount() == 0) continue;
-    std::string_view name = state->parameters.descriptor[record.slots[1].descriptor];
-    name = name.substr(0, std::min<size_t>(talvor::kModelFileNameWidth, name.size()));
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    const std::string& name = state->parameters.descriptor[record.slots[1].descriptor].modelFile();
     if (!talvor::fuzz::plainFileName(name)) continue;
     // A model named like an example's data file is that data file.
     if (std::filesystem::path(name).extension() != ".dat") talvor::fuzz::writeFile(std::string(name), model);

@@ -1,7 +1,7 @@
 // The settings table global.tbl, read as a run starts.
 
 #include "fuzz_support.h"
-#include "kernel/run/kernel_settings.h"
+#include "kernel/base/kernel_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   talvor::fuzz::enterScratchFolder();

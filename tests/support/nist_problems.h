@@ -143,8 +143,9 @@ inline std::unique_ptr<KernelState> stateFor(const NistProblem& p, const std::ve
   state->parameters.count = n;
   for (int i = 1; i <= n; ++i) {
     state->parameters.value[i] = static_cast<float>(start[i - 1]);
-    state->parameters.descriptor[i] = "            b" + std::to_string(i);
-    state->parameters.descriptor[i].resize(kDescriptorWidth, ' ');
+    std::string text = "            b" + std::to_string(i);
+    text.resize(kDescriptorWidth, ' ');
+    state->parameters.descriptor[i] = text;
   }
   const int points = static_cast<int>(p.x.size());
   const int experiments = (points + kMaxPoints - 1) / kMaxPoints;

@@ -250,7 +250,7 @@ TEST(ProjectFiles, KernelReadsWhatTheDesktopWrites) {
   EXPECT_EQ(state.parameters.value[4], 2.5f);
   EXPECT_TRUE(state.parameters.descriptorHasFix(3));
   EXPECT_FALSE(state.parameters.descriptorHasFix(2));
-  EXPECT_EQ(state.parameters.descriptor[1].substr(0, 12), "     tm.ans ");
+  EXPECT_EQ(state.parameters.descriptor[1].text().substr(0, 12), "     tm.ans ");
 
   talvor::ModelDefinition model;
   talvor::ModelFileStamp stamp;

@@ -22,8 +22,9 @@ using testing::modelOf;
 using testing::stateFor;
 
 void setDescriptor(KernelState& state, int d, const std::string& text) {
-  state.parameters.descriptor[d] = text;
-  state.parameters.descriptor[d].resize(kDescriptorWidth, ' ');
+  std::string padded = text;
+  padded.resize(kDescriptorWidth, ' ');
+  state.parameters.descriptor[d] = padded;
 }
 
 class CertifiedDeviations : public ::testing::TestWithParam<const char*> {};

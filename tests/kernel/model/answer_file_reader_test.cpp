@@ -77,59 +77,92 @@ TEST_P(AnswerFileFailureTest, PrintsItsMessagesAndEndsAsSpecified) {
 INSTANTIATE_TEST_SUITE_P(
     Defects, AnswerFileFailureTest,
     ::testing::Values(
-        FailureCase{"CannotOpen", "no-such-folder/t.ans", ReadResult::kStopped,
-                    {" Error on open of answer file name."}, 1},
-        FailureCase{"FirstLineUnreadable", "a-folder.ans", ReadResult::kFailed,
-                    {" Error on reading file namr into internal file."}, 1},
-        FailureCase{"TooManyExperiments", "ans-too-many-experiments.ans", ReadResult::kStopped,
+        FailureCase{
+            "CannotOpen", "no-such-folder/t.ans", ReadResult::kStopped, {" Error on open of answer file name."}, 1},
+        FailureCase{"FirstLineUnreadable",
+                    "a-folder.ans",
+                    ReadResult::kFailed,
+                    {" Error on reading file namr into internal file."},
+                    1},
+        FailureCase{"TooManyExperiments",
+                    "ans-too-many-experiments.ans",
+                    ReadResult::kStopped,
                     {" Number of experiments  22 exceeds current maximum allowed in program of  21",
                      " Fatal error in subroutine: READFT."},
                     1},
-        FailureCase{"EndsBeforeSecondExperiment", "ans-ends-before-second-experiment.ans",
+        FailureCase{"EndsBeforeSecondExperiment",
+                    "ans-ends-before-second-experiment.ans",
                     ReadResult::kFailed,
-                    {" EOF reached before completion of the number of exp."}, 1},
-        FailureCase{"MissingDataFile", "ans-missing-data-file.ans", ReadResult::kFailed,
-                    {" Error on data file #  1 open. ", " Make sure file exists. ",
-                     " Error type =  2"},
+                    {" EOF reached before completion of the number of exp."},
                     1},
-        FailureCase{"LogicNumberAbove61", "ans-logic-number-above-61.ans", ReadResult::kStopped,
+        FailureCase{"MissingDataFile",
+                    "ans-missing-data-file.ans",
+                    ReadResult::kFailed,
+                    {" Error on data file #  1 open. ", " Make sure file exists. ", " Error type =  2"},
+                    1},
+        FailureCase{"LogicNumberAbove61",
+                    "ans-logic-number-above-61.ans",
+                    ReadResult::kStopped,
                     {" Number of fitting parameters 62", " Exceeds current allowable of  61",
                      " Fatal error in subroutine: READFT."},
                     1},
-        FailureCase{"DescriptorNumberAbove180", "ans-descriptor-number-above-180.ans",
+        FailureCase{"DescriptorNumberAbove180",
+                    "ans-descriptor-number-above-180.ans",
                     ReadResult::kStopped,
-                    {" Number of field descriptor parameters 181",
-                     " Exceeds current allowable of  180", " Fatal error in subroutine: READFT."},
+                    {" Number of field descriptor parameters 181", " Exceeds current allowable of  180",
+                     " Fatal error in subroutine: READFT."},
                     1},
-        FailureCase{"MissingLogicNumber", "ans-missing-logic-number.ans", ReadResult::kStopped,
+        FailureCase{"MissingLogicNumber",
+                    "ans-missing-logic-number.ans",
+                    ReadResult::kStopped,
                     {" Fatal error on reading answer file #  1", " No initial logic number supplied.",
                      " Terminating in subroutine READFT."},
                     0},
-        FailureCase{"EndsInsideParameterBlock", "ans-ends-inside-parameter-block.ans",
+        FailureCase{"EndsInsideParameterBlock",
+                    "ans-ends-inside-parameter-block.ans",
                     ReadResult::kFailed,
                     {" Fatal input error in answer file ans-ends-inside-parameter-block.ans, "
                      "experiment #  1, line #  6: end of file inside the parameter block"},
                     1},
-        FailureCase{"EndsInsideGrstate", "ans-ends-inside-grstate.ans", ReadResult::kFailed,
+        FailureCase{"EndsInsideGrstate",
+                    "ans-ends-inside-grstate.ans",
+                    ReadResult::kFailed,
                     {" Fatal input error in answer file ans-ends-inside-grstate.ans, experiment #  1, "
                      "line #  9: end of file inside the grstate section"},
                     1},
-        FailureCase{"EndsInsideTemperatureSection", "ans-ends-inside-temperature-section.ans",
+        FailureCase{"EndsInsideTemperatureSection",
+                    "ans-ends-inside-temperature-section.ans",
                     ReadResult::kFailed,
                     {" Fatal input error in answer file ans-ends-inside-temperature-section.ans, "
                      "experiment #  2, line #  14: end of file inside the temperature section"},
                     1},
-        FailureCase{"UnreadableGrstateField", "ans-unreadable-grstate-field.ans",
+        FailureCase{"UnreadableGrstateField",
+                    "ans-unreadable-grstate-field.ans",
                     ReadResult::kFailed,
                     {" Fatal input error in answer file ans-unreadable-grstate-field.ans, "
                      "experiment #  1, line #  8: grstate field in columns 20..30 cannot be read"},
                     1},
-        FailureCase{"ThirtyOneParameterLines", "ans-thirty-one-parameter-lines.ans",
+        FailureCase{"TemperatureTheRewriteCannotHold",
+                    "ans-temperature-1000.ans",
+                    ReadResult::kFailed,
+                    {" Fatal input error in answer file ans-temperature-1000.ans, experiment #  1, line #  9: "
+                     "grstate field in columns 2..7 (temperature 1000.000) does not fit its columns when the "
+                     "answer file is rewritten after the fit"},
+                    1},
+        FailureCase{"DataPathLongerThanTheField",
+                    "ans-data-path-over-90.ans",
+                    ReadResult::kFailed,
+                    {" Fatal input error in answer file ans-data-path-over-90.ans, experiment #  1, line #  3: "
+                     "data-file path longer than 90 characters (columns 11..100)"},
+                    1},
+        FailureCase{"ThirtyOneParameterLines",
+                    "ans-thirty-one-parameter-lines.ans",
                     ReadResult::kFailed,
                     {" Fatal input error in answer file ans-thirty-one-parameter-lines.ans, "
                      "experiment #  1, line #  35: more than 30 parameter lines in one experiment"},
                     1},
-        FailureCase{"MalformedInitialValue", "ans-malformed-initial-value.ans",
+        FailureCase{"MalformedInitialValue",
+                    "ans-malformed-initial-value.ans",
                     ReadResult::kFailed,
                     {" Fatal input error in answer file ans-malformed-initial-value.ans, "
                      "experiment #  1, line #  5: initial value is not a number: -5.2x"},
@@ -168,7 +201,7 @@ TEST(AnswerFileReaderTest, LaterValueAndFirstDescriptorWin) {
   EXPECT_EQ(slotsOf(s, 1), (Slots{{1, 1}, {2, 2}}));
   EXPECT_EQ(slotsOf(s, 2), (Slots{{1, 1}, {3, 3}}));
   EXPECT_FLOAT_EQ(s.parameters.value[1], -6.4f);
-  EXPECT_EQ(s.parameters.descriptor[1], "     tm.ans deltaG            ");
+  EXPECT_EQ(s.parameters.descriptor[1].text(), "     tm.ans deltaG            ");
   EXPECT_FLOAT_EQ(s.experiment[2].ground.total[1], 2.5f);
   EXPECT_EQ(s.curve[2].lastPoint, 5);
 }
@@ -278,9 +311,8 @@ TEST(AnswerFileReaderTest, EchoFollowsAutomaticMode) {
   };
   const Case cases[] = {
       {false,
-       {" # of experiments =  1",
-        " Filename for experiment #  1 = data-three-per-line.dat       ", " Record number =  12",
-        " Read in ground-state globals file #  1"}},
+       {" # of experiments =  1", " Filename for experiment #  1 = data-three-per-line.dat       ",
+        " Record number =  12", " Read in ground-state globals file #  1"}},
       {true, {" Read in ground-state globals file #  1"}},
   };
   for (const Case& c : cases) {
@@ -298,11 +330,9 @@ TEST(AnswerFileReaderTest, DebugEchoShowsWhatWasRead) {
   ASSERT_EQ(run->result, ReadResult::kOk);
   for (const char* line :
        {" Data type = TIMEGS", " Mpoint of  1 1 1  =  1", " Mpoint of  1 1 2  =  1",
-        " Param. descriptor =      tm.ans deltaG            . Initial guess = ",
-        " gsobservabl of exp. #  1 = obspr", " Temperature of exp. #  1 = ",
-        " assoc of  5 5 exp. #  1 = ", " Total number of fitting parameters =  1",
-        " Total number of freq. experiments =  0",
-        " Total number of time domain experiments =  1"}) {
+        " Param. descriptor =      tm.ans deltaG            . Initial guess = ", " gsobservabl of exp. #  1 = obspr",
+        " Temperature of exp. #  1 = ", " assoc of  5 5 exp. #  1 = ", " Total number of fitting parameters =  1",
+        " Total number of freq. experiments =  0", " Total number of time domain experiments =  1"}) {
     EXPECT_TRUE(run->console.saw(line)) << line;
   }
   EXPECT_LT(run->console.indexOf("gsobservabl"), run->console.indexOf("Temperature of exp."));

@@ -126,12 +126,13 @@ KernelState smallState() {
 
 TEST(AnswerFileWriterTest, WritesTheKernelColumns) {
   TempDir dir;
+  copyFixture(dir, "data-three-per-line.dat");
   ASSERT_TRUE(writeAnswerFile(smallState(), formatA("t.ans", kAnswerFileNameWidth)));
   const std::string expected =
       " Total number of experiments =   1\n"
       " Data type:TIMEGS\n"
       " Filename:data-three-per-line.dat" +
-      std::string(80 - 23, ' ') +
+      std::string(kDataFileNameWidth - 23, ' ') +
       "\n"
       "  -------parameter type--------  ---logic #---  ---initial value---\n"
       "      tm.ans deltaG                  1   1      -0.5200000E+01\n"
@@ -183,6 +184,7 @@ TEST(AnswerFileWriterTest, LargeGroundStateTotalsFitTheirColumnsAndReadBack) {
 
 TEST(AnswerFileWriterTest, GroundStatesOnlyWhenTheFirstExperimentIsTimegs) {
   TempDir dir;
+  copyFixture(dir, "data-three-per-line.dat");
   KernelState s = smallState();
   s.experiment[1].dataType = "TIMEHF";
   ASSERT_TRUE(writeAnswerFile(s, "t.ans"));
@@ -191,6 +193,7 @@ TEST(AnswerFileWriterTest, GroundStatesOnlyWhenTheFirstExperimentIsTimegs) {
 
 TEST(AnswerFileWriterTest, FileThatCannotBeOpenedIsReported) {
   TempDir dir;
+  copyFixture(dir, "data-three-per-line.dat");
   EXPECT_FALSE(writeAnswerFile(smallState(), "no-such-folder/t.ans"));
 }
 

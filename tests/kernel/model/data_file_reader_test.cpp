@@ -81,6 +81,8 @@ TEST(DataFileReaderTest, StopsAfterFiftyTriplesWithoutReadingFurther) {
   ASSERT_EQ(readExperimentData(1, 1, "TIMEGS", "sixty.dat", false, curve, console),
             ReadResult::kOk);
   ASSERT_EQ(curve.lastPoint, kMaxPoints);
+  EXPECT_EQ(console.lines, (std::vector<std::string>{" Data file sixty.dat holds  60 points; only the first  50 are read.",
+                                                     " Read in ground-state globals file #  1"}));
   for (int i = 1; i <= kMaxPoints; ++i) {
     EXPECT_EQ(curve.points[i].x, static_cast<float>(i));
     EXPECT_EQ(curve.points[i].y, static_cast<float>(2 * i));
@@ -125,10 +127,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Letters", "data-letters.dat", false,
                     {" Fatal input error in data file data-letters.dat of experiment #  4, "
                      "line #  2: not a number: 0.8x"}},
+        FailureCase{"DecimalCommas", "data-decimal-commas.dat", false,
+                    {" Fatal input error in data file data-decimal-commas.dat of experiment #  4, line #  1: "
+                     "decimal commas? No number has a decimal point and every line reads as three numbers when "
+                     "commas are taken as decimal marks; write numbers with decimal points"}},
         FailureCase{"ZeroStandardDeviation", "data-zero-standard-deviation.dat", false,
                     {" Fatal input error in data file data-zero-standard-deviation.dat: standard "
                      "deviation 0 (infinite weight) at point #  2 of experiment #  4"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Commas stay separators; only a file that reads as whole points with commas as decimal marks,
+// and has no decimal point at all, is taken for one written with decimal commas.
+TEST(DataFileReaderTest, TellsDecimalCommasFromSeparators) {
+  struct Case {
+    std::vector<std::string> lines;
+    int line;
+  };
+  const Case cases[] = {
+      {{"1.0,0.5,0.01", "2.0,0.8,0.02"}, 0},
+      {{"1,2,3", "4,5,6"}, 0},
+      {{"1 2 3", "4 5 6"}, 0},
+      {{"1,25 0,731 0,01"}, 1},
+      {{"", "1 2 3", "", "2 0,8 0,02", "3 0,9 0,02"}, 4},
+      {{"1,25 0,731 0,01", "2.5 0.8 0.01"}, 0},
+      {{"1,25 0,731 0,01", "2,5 0,8"}, 0},
+      {{"1,25 0,731 0,01 9"}, 0},
+      {{"1,2,3 4 5"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& l : c.lines) shown += l + " | ";
+    EXPECT_EQ(decimalCommaLine(c.lines), c.line) << shown;
+  }
+}
 
 TEST(DataFileReaderTest, SimulationTakesTheFirstNumberOfEachLine) {
   RecordingConsole console;

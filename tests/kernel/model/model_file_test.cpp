@@ -77,6 +77,12 @@ TEST(ModelFile, DefectsAreReportedWithFileLineAndField) {
        " Error in model file tm.ans, line 7: number of isomers 11 of species 1 is outside 0..10"},
       {"model-isomer-count-beyond-integer-range.ans",
        " Error in model file tm.ans, line 7: number of isomers 0.1000000E+31 of species 1 is outside 0..10"},
+      {"model-scaler-code-5.ans",
+       " Error in model file tm.ans, line 4: concentration scaler in columns 38-39 is \"5 \"; it must be 3 (mM), 6 "
+       "(uM) or 9 (nM)"},
+      {"model-scaler-code-blank.ans",
+       " Error in model file tm.ans, line 4: concentration scaler in columns 38-39 is \"  \"; it must be 3 (mM), 6 "
+       "(uM) or 9 (nM)"},
   };
   for (const Case& c : cases) {
     std::istringstream in(fixture(c.file));

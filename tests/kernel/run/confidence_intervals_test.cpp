@@ -120,7 +120,7 @@ TEST(ConfidenceScan, ConsoleDialogueChecksItsAnswers) {
       {"unknown logic number, a refusal at OK, unreadable and non-positive steps",
        {"1", "7 0", "x", "1 0", "f", "5 1", "t", "1 2", "1 2 0", "1 2 -1", "-3 4 1.5"},
        true,
-       {" Logic number  7 is not a fitting parameter (1 to  6).", " " + sixParameters().parameters.descriptor[1],
+       {" Logic number  7 is not a fitting parameter (1 to  6).", " " + sixParameters().parameters.descriptor[1].text(),
         " The delta increment must be greater than 0."},
        {5, 1, -3.0f, 4.0f, 1.5f}},
       {"a logic number alone names its own descriptor", {"1", "3", "t", "0 1 0.1"}, true, {}, {3, 3, 0.0f, 1.0f, 0.1f}},

@@ -20,8 +20,8 @@
 #include <sstream>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/model/answer_file_reader.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
@@ -379,6 +379,29 @@ TEST(FitSummary, NumbersThatAreNotFiniteAreWrittenAsNull) {
   EXPECT_FALSE(std::regex_search(text, std::regex(R"([:\[,]\s*-?(nan|inf))"))) << text;
 }
 
+// Descriptors and paths hold what the user's editor saved: a Latin-1 byte becomes its character,
+// well-formed UTF-8 stays as it is, and a broken sequence is taken byte by byte.
+TEST(FitSummary, TextsAreWrittenAsValidUtf8) {
+  struct Case {
+    std::string bytes;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"prot\xE9ine.ans", "prot\\u00e9ine.ans"},
+      {"prot\xC3\xA9ine.ans", "prot\xC3\xA9ine.ans"},
+      {"\xE2\x82\xAC and \xF0\x9F\x98\x80", "\xE2\x82\xAC and \xF0\x9F\x98\x80"},
+      {"cut \xE2\x82", "cut \\u00e2\\u0082"},
+      {"overlong \xC0\xAF", "overlong \\u00c0\\u00af"},
+      {"surrogate \xED\xA0\x80", "surrogate \\u00ed\\u00a0\\u0080"},
+  };
+  for (const Case& c : cases) {
+    FitSummary s;
+    s.answerFile = c.bytes;
+    const std::string text = renderFitSummary(s);
+    EXPECT_NE(text.find("\"answer_file\": \"" + c.written + "\""), std::string::npos) << text;
+  }
+}
+
 std::vector<std::string> linesOf(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -507,7 +530,8 @@ TEST(FitSummaryRun, ScanThatStaysBelowALevelReportsNotReached) {
 
 // The result files of an analysis and a two-parameter scan of the binding example, as the
 // kernel wrote them before it wrote a summary, are written the same to the byte (date and
-// time lines aside) now that it does.
+// time lines aside) now that it does. The answer file's data-file field holds the 90 characters
+// the reader takes.
 TEST(FitSummaryRun, SpecifiedResultFilesAreUnchanged) {
   TempDir dir;
   dir.copyExample("two-titrations", "nosim.tbl");

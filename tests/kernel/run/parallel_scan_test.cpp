@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/kernel_settings.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/confidence_dialogue.h"
-#include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
@@ -139,7 +139,7 @@ TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
   size_t v = static_cast<size_t>(n) + 1;
   ASSERT_GT(cov.size(), v);
   for (int j = 1; j <= n; ++j)
-    EXPECT_EQ(cov[static_cast<size_t>(j - 1)], " column " + formatI(j, 3) + " = " + run.descriptor[j]);
+    EXPECT_EQ(cov[static_cast<size_t>(j - 1)], " column " + formatI(j, 3) + " = " + run.descriptor[j].text());
   EXPECT_EQ(cov[static_cast<size_t>(n)], std::string(47, '-'));
   for (int i = 1; i <= request.scanCount; ++i) {
     ConfidenceInterval interval;
@@ -149,7 +149,7 @@ TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
     interval.step = static_cast<float>(request.scanRange[i][2]);
     for (float grid : scanGrid(interval)) {
       ASSERT_LT(c, con.size());
-      EXPECT_EQ(con[c].substr(1, 30), run.descriptor[interval.logic]);
+      EXPECT_EQ(con[c].substr(1, 30), run.descriptor[interval.logic].text());
       // Seven significant digits in both files.
       EXPECT_NEAR(number(columns(con[c], 34, 48)), grid, 1e-6f * std::fabs(grid));
       EXPECT_GE(number(columns(con[c], 49, 63)), run.bestChiSquare * (1.0f - 1e-5f));
@@ -164,7 +164,7 @@ TEST(ParallelScan, EveryGridValueIsRecordedInBothFilesInTheDesktopsColumns) {
     ASSERT_LT(c, con.size());
     EXPECT_EQ(con[c++], std::string(47, '-'));
     ASSERT_LT(v, cov.size());
-    EXPECT_EQ(cov[v++], " Confidence interval on parameter = " + run.descriptor[interval.logic]);
+    EXPECT_EQ(cov[v++], " Confidence interval on parameter = " + run.descriptor[interval.logic].text());
   }
   EXPECT_EQ(c, con.size());
   EXPECT_EQ(v, cov.size());

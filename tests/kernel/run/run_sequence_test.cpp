@@ -76,6 +76,28 @@ TEST(RunSequence, BatchListRunsEveryAnswerFileInOrder) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.res"));
 }
 
+// A misspelt name and a trailing blank line cost nothing but their own entry: the misspelt file
+// is reported missing and not created, the blank line names nothing, the batch ends as usual.
+TEST(RunSequence, BatchSkipsMissingAnswerFilesAndBlankLines) {
+  TempDir dir;
+  dir.copyExample("dimer-titration");
+  for (const char* name : {"a.ans", "c.ans"}) std::filesystem::copy_file(dir.path() / "t.ans", dir.path() / name);
+  dir.write("global.tbl", settings({kAutomatic}));
+  dir.write("batch.glb", "a.ans\r\nmisspelt.ans\r\n\r\nc.ans\r\n   \r\n");
+  RecordingConsole console;
+  RunSequence(console, RunRequest{});
+  EXPECT_TRUE(console.saw("Batch run #  1 completed."));
+  EXPECT_TRUE(console.saw("Batch run #  3 completed."));
+  EXPECT_EQ(console.errors, std::vector<std::string>{" Answer file misspelt.ans of BATCH.GLB does not exist: skipped."});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "misspelt.ans"));
+  EXPECT_EQ(console.lines.back(), " Return from global KERNEL. You can close this window now");
+  const auto report = linesOf(dir.path() / "batch.rpt");
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_EQ(report[0].substr(31, 5), "a.ans");
+  EXPECT_EQ(report[1], " Missing answer file:          misspelt.ans                  ");
+  EXPECT_EQ(report[2].substr(31, 5), "c.ans");
+}
+
 // A batch name in another folder: its results go beside it under its own name, while its data
 // and model files are still found in the current folder.
 TEST(RunSequence, BatchAnswerFileInTheParentFolder) {
@@ -149,6 +171,32 @@ TEST(RunSequence, UnreadableAnswerFileEndsWithTheFatalMessageAndAPause) {
   EXPECT_TRUE(console.saw("Fatal error reading answer file..."));
   EXPECT_GE(console.pauses, 1);
   EXPECT_FALSE(console.saw("Return from global KERNEL"));
+}
+
+// A relative data path of 81 to 90 characters is written back whole, so the rewritten answer
+// file fits again.
+TEST(RunSequence, LongDataPathIsFittedAgainAfterTheRewrite) {
+  TempDir dir;
+  dir.copyExample("dimer-titration");
+  const std::string folder = "measurements of the dimer/" + std::string(49, 'x');
+  const std::string path = folder + "/dimer.dat";
+  ASSERT_EQ(path.size(), 85u);
+  std::filesystem::create_directories(dir.path() / folder);
+  std::filesystem::rename(dir.path() / "dimer.dat", dir.path() / path);
+  std::string answer = dir.read("t.ans");
+  answer.replace(answer.find("dimer.dat"), 9, path);
+  dir.write("t.ans", answer);
+  dir.write("global.tbl", settings({}));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    RecordingConsole console;
+    console.input = {"f"};
+    RunSequence(console, RunRequest{});
+    EXPECT_TRUE(console.errors.empty()) << console.errors.front();
+    EXPECT_TRUE(console.saw("ANALYSIS COMPLETE"));
+    EXPECT_TRUE(console.saw("Return from global KERNEL. You can close this window now"));
+    EXPECT_NE(dir.read("t.ans").find(" Filename:" + path + "     \n"), std::string::npos) << dir.read("t.ans");
+  }
 }
 
 TEST(RunSequence, ConfidencePromptRepeatsOnAnInvalidAnswer) {

@@ -1,6 +1,6 @@
 // The settings table: columns, echo lines, and every way a table can be faulty.
 
-#include "kernel/run/kernel_settings.h"
+#include "kernel/base/kernel_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -102,10 +102,12 @@ TEST(Settings, FaultyLinesNameTheirSectionAndPosition) {
     const char* section;
     const char* position;
   } cases[] = {
-      {"bad logical character", 10, "FORWARD DIFFERENCE DERIVATIVES  X", "Faulty file in LOGICAL section.", " Line # =  4"},
-      {"second parameter unreadable", 19, "STD.DEV. IN MODULATION                     abc", "Faulty file PARAMETER section.",
-       " Line # =  2"},
-      {"integer with a point", 22, "MAXIMUM # OF ITERATIONS        5.0", "Faulty file PARAMETER section.", " Line # =  5"},
+      {"bad logical character", 10, "FORWARD DIFFERENCE DERIVATIVES  X", "Faulty file in LOGICAL section.",
+       " Line # =  4"},
+      {"second parameter unreadable", 19, "STD.DEV. IN MODULATION                     abc",
+       "Faulty file PARAMETER section.", " Line # =  2"},
+      {"integer with a point", 22, "MAXIMUM # OF ITERATIONS        5.0", "Faulty file PARAMETER section.",
+       " Line # =  5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

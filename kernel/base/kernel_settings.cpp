@@ -1,4 +1,4 @@
-#include "kernel/run/kernel_settings.h"
+#include "kernel/base/kernel_settings.h"
 
 #include <cctype>
 #include <cmath>
