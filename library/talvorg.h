@@ -62,7 +62,8 @@ enum {
   TALVORG_STATUS_OK = 0,        // the run ended without an error line
   TALVORG_STATUS_ERROR = 1,     // the run wrote error lines (the text below, as in error.txt)
   TALVORG_STATUS_NO_FILES = 2,  // output.txt or error.txt could not be created: nothing ran
-  TALVORG_STATUS_ABNORMAL = 3   // an unexpected failure stopped the run (fort.101/fort.102 written if possible)
+  TALVORG_STATUS_ABNORMAL = 3,  // an unexpected failure stopped the run (fort.101/fort.102 written if possible)
+  TALVORG_STATUS_STOPPED = 4    // the fit or scan was stopped on request; what it reached was written
 };
 
 // Returns the status of the last call and copies its error text (the error lines, each ended

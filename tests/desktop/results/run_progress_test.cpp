@@ -6,6 +6,7 @@
 #include "project/run_progress.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -100,7 +101,8 @@ class RunProgressTest : public QObject {
 
  private:
   // Runs `call`, pressing Cancel once `ready` holds for the progress line; returns the label
-  // texts seen and the event-loop ticks counted while the run went on.
+  // texts seen and the event-loop ticks counted while the run went on, and the call as the
+  // kernel left it in `call`.
   ProgressRun runAndCancel(
       KernelCall& call, const std::function<bool(const QString&)>& ready, QStringList& seen, int& ticks,
       const std::function<void()>& act = [] { cancelButton()->click(); });
@@ -108,6 +110,10 @@ class RunProgressTest : public QObject {
   // Cancel was pressed and the refits already running beside it on the other cores, no more.
   void checkWholeBlocks(int pointAtCancel);
   QString app(const QString& name) const { return folder_->filePath(name); }
+  KernelFolders folders() const {
+    return {app(QString()).toStdString(), app(QString()).toStdString(),
+            app(QStringLiteral("libtalvorg.so")).toStdString()};
+  }
   std::vector<std::string> lines(const QString& name) const {
     std::vector<std::string> text;
     readTextLines(app(name).toStdString(), text);
@@ -127,8 +133,13 @@ void RunProgressTest::init() {
 
 ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<bool(const QString&)>& ready,
                                           QStringList& seen, int& ticks, const std::function<void()>& act) {
-  const KernelFolders folders{app(QString()).toStdString(), app(QString()).toStdString(),
-                              app(QStringLiteral("libtalvorg.so")).toStdString()};
+  RunProgress runs(*runner_, nullptr);
+  ProgressRun result;
+  bool ended = false;
+  connect(&runs, &RunProgress::finished, this, [&](const ProgressRun& run) {
+    result = run;
+    ended = true;
+  });
   QTimer timer;
   bool pressed = false;
   connect(&timer, &QTimer::timeout, this, [&] {
@@ -142,7 +153,12 @@ ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<
     }
   });
   timer.start(5);
-  return runWithProgress(nullptr, *runner_, folders, call, QStringLiteral("Scan"));
+  // Start returns at once; the program's event loop runs on while the kernel works.
+  if (!runs.start(folders(), call, QStringLiteral("Scan"))) return result;
+  QDeadlineTimer deadline(300000);
+  while (!ended && !deadline.hasExpired()) QTest::qWait(5);
+  call = result.call;
+  return result;
 }
 
 void RunProgressTest::cancelledScanLeavesWholeBlocks() {
@@ -193,17 +209,17 @@ void RunProgressTest::checkWholeBlocks(int pointAtCancel) {
   QCOMPARE(static_cast<int>(result.columns[1].size()), points);
 }
 
+// The program ends while a scan runs: the runner's end cancels the call and waits for it, so the
+// kernel's files are whole when the program has gone.
 void RunProgressTest::endOfProgramCancelsAndWaits() {
-  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.02}});
-  QStringList seen;
-  int ticks = 0;
-  // Every event loop is told to end, as when the program is asked to quit.
-  const ProgressRun run = runAndCancel(
-      call, [](const QString& text) { return pointOf(text) >= 2; }, seen, ticks,
-      [] { QCoreApplication::exit(0); });
-  QVERIFY(run.cancelled);
-  QVERIFY(run.outcome.done());
-  QVERIFY(run.outcome.output.find("Confidence interval analysis stopped on request.") != std::string::npos);
+  auto runs = std::make_unique<RunProgress>(*runner_, nullptr);
+  QVERIFY(runs->start(folders(), scanCall({1}, {{6.8, 7.2, 0.02}}), QStringLiteral("Scan")));
+  QTRY_VERIFY_WITH_TIMEOUT(progressLabel() && pointOf(progressLabel()->text()) >= 2, 300000);
+  runs.reset();
+  QVERIFY(runner_->reportsAtCancel > 0);
+  std::string output;
+  for (const std::string& line : lines(QStringLiteral("output.txt"))) output += line + "\n";
+  QVERIFY(output.find("Confidence interval analysis stopped on request.") != std::string::npos);
   checkWholeBlocks(runner_->reports[runner_->reportsAtCancel - 1].scanPoint);
 }
 
