@@ -124,9 +124,10 @@ void readCovarianceLines(const std::vector<std::string>& lines, int scanned, Sca
 ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772) {
   ConfidencePlot plot;
   const std::vector<double>& failed = result.failed[k];
+  // The kernel writes grid values in single precision: a failed value matches its point to that.
   const auto isFailed = [&failed](double value) {
     return std::any_of(failed.begin(), failed.end(), [value](double f) {
-      return std::abs(f - value) <= 1e-9 * std::max({1.0, std::abs(f), std::abs(value)});
+      return std::abs(f - value) <= 1e-6 * std::max({1.0, std::abs(f), std::abs(value)});
     });
   };
   std::vector<ScanPoint> points;

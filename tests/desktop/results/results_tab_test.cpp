@@ -71,6 +71,7 @@ class ResultsTabTest : public QObject {
   void scanStepKeepsEveryDigit();
   void showsStandardErrorsAndConstantsBesideTheTable();
   void covarianceWindowStatesTheLimits();
+  void covarianceWindowReportsAStoppedScanAndFailedRefits();
 
  private:
   QString projectPath(const QString& name) const { return projectDir_->filePath(name); }
@@ -327,6 +328,50 @@ void ResultsTabTest::covarianceWindowStatesTheLimits() {
                                           "p = 0.9772: lower 6.94111, upper 7.04991"));
   // The plot keeps its drawing: the scan's points are still drawn.
   QVERIFY(!form8->picture()->items().empty());
+}
+
+// The kernel's account of the scan's end stands in the window: stopped (the limits file's last
+// line), and the refits that failed (the summary), which the plot marks apart.
+void ResultsTabTest::covarianceWindowReportsAStoppedScanAndFailedRefits() {
+  const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
+  addLogicNumber(1, 1);
+  QFile::copy(fixtures + QStringLiteral("/two-titrations-scan.lim"), projectPath(QStringLiteral("t.lim")));
+  QFile lim(projectPath(QStringLiteral("t.lim")));
+  QVERIFY(lim.open(QIODevice::Append));
+  lim.write("stopped\n");
+  lim.close();
+  QFile source(fixtures + QStringLiteral("/two-titrations-scan.json"));
+  QVERIFY(source.open(QIODevice::ReadOnly));
+  QByteArray json = source.readAll();
+  json.truncate(json.lastIndexOf('}'));
+  json += R"(, "scan_failed_points": [{"logic": 1, "values": [7.0]}]})";
+  QFile summary(projectPath(QStringLiteral("t.json")));
+  QVERIFY(summary.open(QIODevice::WriteOnly));
+  summary.write(json);
+  summary.close();
+  const std::string fixtureDir = TALVOR_RESULT_FIXTURES;
+  for (const char* name : {"t.con", "t.cov"})
+    runner_.leaves.push_back({fixtureDir + "/two-titrations-scan." + (name + 2), name});
+  for (const char* name : {"t.lim", "t.json"})
+    runner_.leaves.push_back({projectPath(QString::fromLatin1(name)).toStdString(), name});
+
+  tab_->openCovariance();
+  CovarianceWindow* form8 = tab_->covarianceWindow();
+  auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
+  emit setup->cellClicked(1, 1);
+  emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
+  auto* editor = named<QLineEdit>(form8, QStringLiteral("mskinput"));
+  const QStringList range{QStringLiteral("6.9"), QStringLiteral("7.1"), QStringLiteral("0.01")};
+  for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, range[r]);
+  named<QPushButton>(form8, QStringLiteral("cmdcov"))->click();
+  QVERIFY(runEnded(*runs_));
+  QCOMPARE(named<QLineEdit>(form8, QStringLiteral("txtcalculating"))->text(),
+           QStringLiteral("Scan stopped by Cancel; the points reached so far are shown. The refit failed at 1 scan "
+                          "points, marked apart by grey crosses."));
+  int grey = 0;
+  for (const PlotPrimitive& p : form8->picture()->items()) grey += p.colour == PaletteColour{128, 128, 128};
+  QCOMPARE(grey, 2);
+  QVERIFY(named<QLabel>(form8, QStringLiteral("lblLimits"))->text().startsWith(QStringLiteral("Confidence limits")));
 }
 
 QTEST_MAIN(ResultsTabTest)
