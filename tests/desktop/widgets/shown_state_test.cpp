@@ -3,6 +3,7 @@
 // window runs on a fake kernel runner that leaves fixture result files and answers Cancel as it
 // is told.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -111,6 +112,7 @@ class ShownStateTest : public QObject {
   void init();
   void cleanup();
   void loadingAnotherProjectShowsNothingOfTheFirst();
+  void exitDuringARunEndsOnceTheKernelHasStopped_data();
   void exitDuringARunEndsOnceTheKernelHasStopped();
   void cancelReportsTheKernelsEnd_data();
   void cancelReportsTheKernelsEnd();
@@ -215,8 +217,15 @@ void ShownStateTest::loadingAnotherProjectShowsNothingOfTheFirst() {
   QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("Unknown error. Please check if files exist!")});
 }
 
+void ShownStateTest::exitDuringARunEndsOnceTheKernelHasStopped_data() {
+  QTest::addColumn<bool>("byMenu");
+  QTest::newRow("EXIT") << false;
+  QTest::newRow("File > Exit (Ctrl+Q)") << true;
+}
+
 // EXIT while the kernel works asks it to stop and leaves the program running until it has.
 void ShownStateTest::exitDuringARunEndsOnceTheKernelHasStopped() {
+  QFETCH(bool, byMenu);
   runner_->hold = true;
   QSignalSpy ended(window_.get(), &MainWindow::programEnded);
   loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
@@ -224,7 +233,10 @@ void ShownStateTest::exitDuringARunEndsOnceTheKernelHasStopped() {
   QVERIFY(window_->runs().running());
 
   runner_->setTakesCancel(false);  // the kernel finishes its step before it looks at the request
-  widget<QPushButton>("CmdExit_2")->click();
+  if (byMenu)
+    named<QAction>(window_.get(), QStringLiteral("quit"))->trigger();
+  else
+    widget<QPushButton>("CmdExit_2")->click();
   QVERIFY(runner_->cancelled());
   QTest::qWait(50);
   QCOMPARE(ended.count(), 0);
