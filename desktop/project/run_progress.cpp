@@ -66,6 +66,7 @@ RunProgress::RunProgress(KernelRunner& runner, QWidget* window, QObject* parent)
   connect(worker_, &KernelWorker::finished, this, [this] {
     busy_ = false;
     dialog_->hide();
+    emit runningChanged(false);
     emit finished(ProgressRun{worker_->outcome(), worker_->call(), worker_->cancelRequested()});
   });
 }
@@ -87,6 +88,7 @@ bool RunProgress::start(const KernelFolders& folders, const KernelCall& call, co
   label_->setText(QStringLiteral("Starting..."));
   cancel_->setEnabled(true);
   dialog_->show();
+  emit runningChanged(true);
   return true;
 }
 

@@ -41,6 +41,8 @@ class RunProgress : public QObject {
   void cancel();
 
  signals:
+  // True when a call starts, false just before its `finished`.
+  void runningChanged(bool running);
   void finished(const talvorgui::ProgressRun& run);
 
  private:

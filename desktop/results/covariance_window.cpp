@@ -164,6 +164,7 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   connect(cmdexit, &QPushButton::clicked, this, &CovarianceWindow::closeWindow);
   connect(comboNfitplot_, &QComboBox::activated, this, [this](int index) { showScanned(index + 1); });
   connect(&runs_, &RunProgress::finished, this, &CovarianceWindow::scanFinished);
+  connect(&runs_, &RunProgress::runningChanged, cmdcov, [cmdcov](bool running) { cmdcov->setEnabled(!running); });
   resultsGeneration_ = session_.results().generation;
   connect(&session_, &Session::changed, this, [this](Session::Changes what) {
     if (what.testFlag(Session::Results) && session_.results().generation != resultsGeneration_) {
@@ -210,6 +211,8 @@ void CovarianceWindow::showSetup() {
 }
 
 void CovarianceWindow::clearShown() {
+  // A scan still running belongs to the project before: its end is not shown.
+  scanning_ = false;
   scan_ = ScanResult();
   scanLogic_.clear();
   covariance_->clear();

@@ -114,6 +114,11 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, Session& sess
     opener_.open(QUrl::fromLocalFile(folder + u'/' + QString::fromStdString(session_.project().modelFileName)));
   });
   connect(&runs_, &RunProgress::finished, this, &ProjectFilesController::calculationEnded);
+  // The kernel reads the project's copies while it runs: they are not rewritten meanwhile.
+  connect(&runs_, &RunProgress::runningChanged, this, [save, calculate](bool running) {
+    save->setEnabled(!running);
+    calculate->setEnabled(!running);
+  });
   connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
   connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);
   connect(&window, &MainWindow::reloadClicked, this, &ProjectFilesController::reload);
@@ -242,7 +247,8 @@ void ProjectFilesController::calculate(bool rewritesLoadedFile) {
                               : ordinaryRunCall(0, 0.0);
   const QString title = simulation ? QStringLiteral("Performing simulation") : QStringLiteral("Performing analysis");
   lblcalculate_->setText(title);
-  if (runs_.start(folders, call, title)) calculation_ = Calculation{simulation, rewritesLoadedFile};
+  if (runs_.start(folders, call, title))
+    calculation_ = Calculation{simulation, rewritesLoadedFile, session_.results().generation};
 }
 
 void ProjectFilesController::calculationEnded(const ProgressRun& run) {
@@ -272,13 +278,15 @@ void ProjectFilesController::calculationEnded(const ProgressRun& run) {
   }
   txterrors_->setPlainText(QString::fromStdString(outcome.errors));
   rtbprogress_->setPlainText(QString::fromStdString(outcome.output));
+  // Another project was loaded while the kernel worked: its results are not this project's.
+  const bool sameProject = session_.results().generation == calculation.generation;
   QTextCursor caret = rtbprogress_->textCursor();
   caret.setPosition(std::max(0, static_cast<int>(rtbprogress_->document()->characterCount()) - 1 - 5));
   rtbprogress_->setTextCursor(caret);
   rtbprogress_->ensureCursorVisible();
   if (outcome.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
-  session_.setRunResultsAvailable(true);
-  if (calculation.copyResults) window_.resultsTab()->copyResults();
+  if (sameProject) session_.setRunResultsAvailable(true);
+  if (sameProject && calculation.copyResults) window_.resultsTab()->copyResults();
   emit calculationFinished();
 }
 

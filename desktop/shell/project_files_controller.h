@@ -68,6 +68,7 @@ class ProjectFilesController : public QObject {
   struct Calculation {
     bool simulation = false;
     bool copyResults = false;
+    int generation = 0;  // the session's results when the run started
   };
 
   KernelFolders kernelFolders();

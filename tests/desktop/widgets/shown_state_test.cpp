@@ -114,6 +114,7 @@ class ShownStateTest : public QObject {
   void loadingAnotherProjectShowsNothingOfTheFirst();
   void exitDuringARunEndsOnceTheKernelHasStopped_data();
   void exitDuringARunEndsOnceTheKernelHasStopped();
+  void projectLoadedDuringARunGetsNoneOfItsResults();
   void cancelReportsTheKernelsEnd_data();
   void cancelReportsTheKernelsEnd();
 
@@ -247,6 +248,24 @@ void ShownStateTest::exitDuringARunEndsOnceTheKernelHasStopped() {
   QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
   QVERIFY(!window_->runs().running());
   QVERIFY(QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))));
+}
+
+// A load stays possible while the kernel works; the run's results then belong to nobody on show.
+void ShownStateTest::projectLoadedDuringARunGetsNoneOfItsResults() {
+  runner_->hold = true;
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runner_->waitUntilRunning());
+  // Nothing rewrites the kernel's copies while it reads them.
+  QVERIFY(!widget<QPushButton>("CmdTalvor")->isEnabled());
+  QVERIFY(!widget<QPushButton>("CmdSave")->isEnabled());
+  window_->loadAnswerFile(copyExample(QStringLiteral("dimer-titration")));
+  runner_->release();
+  QVERIFY(runEnded(window_->runs()));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QVERIFY(!widget<QPushButton>("cmrescopy")->isEnabled());
+  QVERIFY(!widget<QPushButton>("cmdcovariance")->isEnabled());
+  QVERIFY(widget<QPushButton>("CmdTalvor")->isEnabled());
+  QVERIFY(widget<QPushButton>("CmdSave")->isEnabled());
 }
 
 void ShownStateTest::cancelReportsTheKernelsEnd_data() {
