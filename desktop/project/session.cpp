@@ -101,6 +101,11 @@ void Session::editScanSetup(const std::function<void(ScanSetup&)>& change) {
   announce(Scan);
 }
 
+void Session::editSimulationGrid(const std::function<void(SimulationGrid&)>& change) {
+  change(simulationGrid_);
+  announce(Experiments);
+}
+
 void Session::resetResults() {
   const int generation = results_.generation + 1;
   results_ = ShownResults{};

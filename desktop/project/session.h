@@ -19,6 +19,7 @@
 #include "core/scan_setup.h"
 #include "project/master_table.h"
 #include "project/project_model.h"
+#include "project/simulation_grid.h"
 
 namespace talvorgui {
 
@@ -50,6 +51,7 @@ class Session : public QObject {
   const ProjectModel& project() const { return project_; }
   const MasterTableState& masterTable() const { return masterTable_; }
   const ScanSetup& scanSetup() const { return scanSetup_; }
+  const SimulationGrid& simulationGrid() const { return simulationGrid_; }
   const ShownResults& results() const { return results_; }
 
   // Every change of the project and the master table: `change` runs on them, then `what` is
@@ -59,6 +61,8 @@ class Session : public QObject {
   // the undo stack under `text`.
   void editMasterTable(const QString& text, const std::function<void(MasterTableState&)>& change);
   void editScanSetup(const std::function<void(ScanSetup&)>& change);
+  // The simulation set-up belongs to the experiments: announced as Experiments.
+  void editSimulationGrid(const std::function<void(SimulationGrid&)>& change);
   // The one undo stack of the program's edits.
   QUndoStack* undoStack() { return &undo_; }
 
@@ -134,6 +138,7 @@ class Session : public QObject {
   ProjectModel project_;
   MasterTableState masterTable_;
   ScanSetup scanSetup_;
+  SimulationGrid simulationGrid_;
   QString kernelLibrary_;
   QString kernelLibraryText_;
   QString savedAnswerFile_;

@@ -74,19 +74,20 @@ void SimulationPanel::setUpMode() {
   const bool simulation = session_.project().simulation;
   setVisible(simulation);
   if (!simulation) return;
-  setUpSimulationGrid(grid_, session_.project());
+  session_.editSimulationGrid([this](SimulationGrid& grid) { setUpSimulationGrid(grid, session_.project()); });
   showGrid();
 }
 
 void SimulationPanel::showGrid() {
+  const SimulationGrid& grid = session_.simulationGrid();
   filling_ = true;
-  table_->setRowCount(static_cast<int>(grid_.rows.size()) + 1);
+  table_->setRowCount(static_cast<int>(grid.rows.size()) + 1);
   const QStringList headers{QString(), "Filename:", "Start:", "End:", "Delta:"};
   for (int c = 0; c < 5; ++c) table_->setItem(0, c, new QTableWidgetItem(headers[c]));
   table_->setColumnWidth(1, 2000 / kTwipsPerPixel);
   for (int c = 2; c <= 4; ++c) table_->setColumnWidth(c, 1500 / kTwipsPerPixel);
-  for (int k = 1; k <= static_cast<int>(grid_.rows.size()); ++k) {
-    const SimulationRow& row = grid_.rows[k - 1];
+  for (int k = 1; k <= static_cast<int>(grid.rows.size()); ++k) {
+    const SimulationRow& row = grid.rows[k - 1];
     const std::string texts[] = {"Expt. #: " + std::to_string(k), row.name, row.start, row.end, row.delta};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdString(texts[c]));
@@ -100,19 +101,23 @@ void SimulationPanel::showGrid() {
 }
 
 void SimulationPanel::commitCell(int row, int column) {
-  if (filling_ || row < 1 || row > static_cast<int>(grid_.rows.size()) || column < 1) return;
+  if (filling_ || row < 1 || row > static_cast<int>(session_.simulationGrid().rows.size()) || column < 1) return;
   const std::string text = formatSimulationCell(column, table_->item(row, column)->text().toStdString());
-  SimulationRow& r = grid_.rows[row - 1];
-  std::string* cells[] = {nullptr, &r.name, &r.start, &r.end, &r.delta};
-  *cells[column] = text;
+  session_.editSimulationGrid([&](SimulationGrid& grid) {
+    SimulationRow& r = grid.rows[row - 1];
+    std::string* cells[] = {nullptr, &r.name, &r.start, &r.end, &r.delta};
+    *cells[column] = text;
+  });
   filling_ = true;
   table_->item(row, column)->setText(QString::fromStdString(text));
   filling_ = false;
 }
 
 void SimulationPanel::createAllFiles() {
-  for (int k = 1; k <= static_cast<int>(grid_.rows.size()); ++k) {
-    const SimulationRow& row = grid_.rows[k - 1];
+  // A copy: entering each file name changes the session meanwhile.
+  const SimulationGrid grid = session_.simulationGrid();
+  for (int k = 1; k <= static_cast<int>(grid.rows.size()); ++k) {
+    const SimulationRow& row = grid.rows[k - 1];
     const QString path = location() + u'/' + QString::fromStdString(trimmed(row.name)) + QStringLiteral(".dat");
     const CreateOutcome outcome = createAbscissaFile(path.toStdString(), session_.project().experiments[k - 1].type,
                                                      row, tab_.overwriteFiles(), prompts());
@@ -128,11 +133,12 @@ void SimulationPanel::createOneFile(int experiment) {
   const ProjectModel& project = session_.project();
   int k = selectedExperiment(project);
   if (k == 0) k = experiment;
-  if (k < 1 || k > static_cast<int>(grid_.rows.size())) return;
+  if (k < 1 || k > static_cast<int>(session_.simulationGrid().rows.size())) return;
   QString name = QFileInfo(QString::fromStdString(project.experiments[k - 1].file.text)).fileName();
   if (QFileInfo(name).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".dat");
-  SimulationRow& row = grid_.rows[k - 1];
-  row.name = trimmed(name.left(name.size() - 4).toStdString());
+  const std::string rowName = trimmed(name.left(name.size() - 4).toStdString());
+  session_.editSimulationGrid([&](SimulationGrid& grid) { grid.rows[k - 1].name = rowName; });
+  const SimulationRow& row = session_.simulationGrid().rows[k - 1];
   if (auto* item = table_->item(k, 1)) {
     filling_ = true;
     item->setText(QString::fromStdString(row.name));

@@ -37,7 +37,6 @@ class SimulationPanel : public QWidget {
   Session& session_;
   ExperimentsTab& tab_;
   UserDialogs& dialogs_;
-  SimulationGrid grid_;
   QTableWidget* table_ = nullptr;
   QPushButton* create_ = nullptr;
   bool filling_ = false;
