@@ -71,13 +71,15 @@ KernelRunOutcome LibraryKernelRunner::run(const KernelFolders& folders, KernelCa
     library_.run(call);
   }
   library_.setProgress(nullptr, nullptr);
+  int32_t status = TALVORG_STATUS_OK;
+  std::string text;
+  const bool told = library_.lastStatus(status, text);
+  if (told) outcome.kernelStatus = status;
   if (!readKernelRunLog(folders.application, outcome)) {
     outcome.status = KernelRunStatus::kLogMissing;
     outcome.message = "No error.txt in " + folders.application.string();
     // A folder that took no files: the library still knows what went wrong.
-    int32_t status = TALVORG_STATUS_NO_CALL;
-    std::string text;
-    if (library_.lastStatus(status, text) && status != TALVORG_STATUS_OK && !text.empty()) outcome.message = text;
+    if (told && status != TALVORG_STATUS_OK && !text.empty()) outcome.message = text;
   }
   return outcome;
 }

@@ -39,7 +39,12 @@ struct KernelRunOutcome {
   std::string message;  // why a run did not finish; empty when done
   std::string errors;   // error.txt whole; empty after a clean run
   std::string output;   // output.txt
+  // The library's own account of how the call ended (TALVORG_STATUS_*): a fit or scan stopped on
+  // request ends as TALVORG_STATUS_STOPPED, one that ran to its end does not, whatever was
+  // pressed meanwhile.
+  int32_t kernelStatus = TALVORG_STATUS_OK;
   bool done() const { return status == KernelRunStatus::kDone; }
+  bool stopped() const { return kernelStatus == TALVORG_STATUS_STOPPED; }
 };
 
 // Where a running call has got to (the library's progress report).

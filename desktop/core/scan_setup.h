@@ -16,6 +16,8 @@ struct ScanParameter {
 
 // What the set-up table holds, kept for the whole run of the program. Column i (1..20) at i.
 struct ScanSetup {
+  int count = 1;  // parameters to scan (txtfitparm), 0..kMaxScanned
+  // The texts as typed: a step of 0.0004 stays 0.0004.
   std::array<std::array<std::string, kSetupRows>, kMaxScanned + 1> cells{};
   std::array<ScanParameter, kMaxScanned + 1> chosen{};
 

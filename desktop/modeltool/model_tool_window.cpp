@@ -13,6 +13,7 @@
 #include "core/widget_names.h"
 #include "modeltool/drawing_items.h"
 #include "modeltool/model_transfer.h"
+#include "project/session.h"
 
 namespace talvorgui {
 
@@ -85,8 +86,8 @@ int keyCode(const QKeyEvent* event) {
 
 }  // namespace
 
-ModelToolWindow::ModelToolWindow(ProjectModel& project, MasterTableStore& store, UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), project_(project), store_(store), dialogs_(dialogs) {
+ModelToolWindow::ModelToolWindow(Session& session, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), session_(session), dialogs_(dialogs) {
   setObjectName(QStringLiteral("form7"));
   setWindowTitle(QStringLiteral("Model Making Tool"));
   setFixedSize(pixels(kWindowWidth), pixels(kWindowHeight));
@@ -248,7 +249,13 @@ void ModelToolWindow::energyEntered() {
 }
 
 void ModelToolWindow::acceptModel() {
-  const TransferResult result = transferModel(readDrawing(drawing_), drawing_.experimentsText, project_, store_);
+  TransferResult result;
+  // The drawing is a new project: no fix mark or link pattern of the old table may stay.
+  session_.edit(Session::Model | Session::Experiments | Session::MasterTable,
+                [&](ProjectModel& project, MasterTableState& table) {
+                  result = transferModel(readDrawing(drawing_), drawing_.experimentsText, project, table.store);
+                  if (result.written) emptyMasterTable(table.table);
+                });
   if (!result.message.empty()) dialogs_.message(this, QString::fromStdString(result.message));
   if (result.written) emit modelAccepted();
   hide();

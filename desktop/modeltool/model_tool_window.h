@@ -15,6 +15,7 @@ namespace talvorgui {
 
 class ElementMarkWidget;
 class SpeciesBoxWidget;
+class Session;
 class UserDialogs;
 
 // The drawing is laid out in twips; a screen pixel is 15 of them at the usual 96 dots per inch.
@@ -26,7 +27,7 @@ inline constexpr double kToolTwipsPerPixel = 15;
 class ModelToolWindow : public QDialog {
   Q_OBJECT
  public:
-  ModelToolWindow(ProjectModel& project, MasterTableStore& store, UserDialogs& dialogs, QWidget* parent = nullptr);
+  ModelToolWindow(Session& session, UserDialogs& dialogs, QWidget* parent = nullptr);
 
   // Shows the window modally over its parent without blocking the caller.
   void openTool();
@@ -54,8 +55,7 @@ class ModelToolWindow : public QDialog {
   void acceptModel();
   void refresh();
 
-  ProjectModel& project_;
-  MasterTableStore& store_;
+  Session& session_;
   UserDialogs& dialogs_;
   ModelDrawing drawing_;
   QLineEdit* txtexptN_ = nullptr;

@@ -22,6 +22,7 @@
 
 #include "core/system_opener.h"
 #include "core/widget_names.h"
+#include "project/session.h"
 #include "project/widget_sync.h"
 
 namespace talvorgui {
@@ -44,9 +45,8 @@ QPushButton* button(const char* name, const char* caption, const char* tip = nul
 
 }  // namespace
 
-ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, const QString& applicationFolder,
-                               QWidget* parent)
-    : QWidget(parent), project_(project), opener_(opener), applicationFolder_(applicationFolder) {
+ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* parent)
+    : QWidget(parent), session_(session), opener_(opener), applicationFolder_(session.applicationFolder()) {
   options_ = new QButtonGroup(this);
   auto* pages = new QTabWidget;
   pages->setObjectName(QStringLiteral("SSTab2"));
@@ -94,39 +94,38 @@ ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, cons
   for (int k = 0; k < kMaxExperiments; ++k) {
     RowWidgets& row = rows_[k];
     connect(row.option, &QRadioButton::toggled, this, [this, k](bool on) {
-      if (on) selectExperiment(project_, k + 1);
+      if (on) edit([&](ProjectModel& p) { selectExperiment(p, k + 1); });
     });
     connect(row.file, &QLineEdit::textChanged, this, [this, k](const QString& text) {
-      project_.experiments[k].file.text = text.toStdString();
+      edit([&](ProjectModel& p) { p.experiments[k].file.text = text.toStdString(); });
       rows_[k].file->setToolTip(text);
     });
     row.file->installEventFilter(this);
+    connect(row.file, &QLineEdit::returnPressed, this, [this, k] { emit fileEntered(k + 1); });
+    // Another kind of experiment has other rows: no fix mark or link pattern of the old table
+    // may stay.
     connect(row.type, &QComboBox::currentIndexChanged, this, [this, k](int index) {
-      setExperimentType(project_, k + 1, index);
-      emit experimentTypeChanged();
-      emit projectChanged();
+      session_.edit(Session::Experiments | Session::MasterTable, [&](ProjectModel& p, MasterTableState& table) {
+        setExperimentType(p, k + 1, index);
+        emptyMasterTable(table.table);
+      });
     });
-    connect(row.observable, &QComboBox::currentIndexChanged, this, [this, k](int index) {
-      setObservable(project_, k + 1, index);
-      emit projectChanged();
-    });
+    connect(row.observable, &QComboBox::currentIndexChanged, this,
+            [this, k](int index) { edit([&](ProjectModel& p) { setObservable(p, k + 1, index); }); });
     for (int c = 0; c < kConditionCount; ++c) {
-      connect(row.conditions[c], &QLineEdit::textChanged, this,
-              [this, k, c](const QString& text) { project_.experiments[k].conditions[c].text = text.toStdString(); });
+      connect(row.conditions[c], &QLineEdit::textChanged, this, [this, k, c](const QString& text) {
+        edit([&](ProjectModel& p) { p.experiments[k].conditions[c].text = text.toStdString(); });
+      });
     }
   }
-  connect(chsim_, &QCheckBox::toggled, this, [this](bool on) {
-    setSimulation(project_, on);
-    emit projectChanged();
-  });
+  connect(chsim_, &QCheckBox::toggled, this, [this](bool on) { edit([&](ProjectModel& p) { setSimulation(p, on); }); });
   connect(noise_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { project_.noise.text = text.toStdString(); });
+          [this](const QString& text) { edit([&](ProjectModel& p) { p.noise.text = text.toStdString(); }); });
   connect(seed_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { project_.seed.text = text.toStdString(); });
-  connect(clear, &QPushButton::clicked, this, [this] {
-    clearExperimentalConditions(project_);
-    emit projectChanged();
-  });
+          [this](const QString& text) { edit([&](ProjectModel& p) { p.seed.text = text.toStdString(); }); });
+  connect(location_, &QLineEdit::textChanged, this, [this](const QString& text) { simulationFolder_ = text; });
+  connect(clear, &QPushButton::clicked, this,
+          [this] { edit([](ProjectModel& p) { clearExperimentalConditions(p); }); });
   connect(preview, &QPushButton::clicked, this, &ExperimentsTab::previewFile);
   refresh();
 }
@@ -157,7 +156,7 @@ QWidget* ExperimentsTab::createRows(int first, int last, bool namedHeaders) {
         name->setObjectName(arrayName("lblnameexptab", c + 1));
         elementLabels_[c] = name;
       } else {
-        name->setProperty("elementLabel", c);
+        secondElementLabels_[c] = name;
       }
       column->addWidget(name);
       grid->addWidget(box, 0, 4 + c);
@@ -225,9 +224,9 @@ QWidget* ExperimentsTab::createBrowser() {
   filterOn_ = new QCheckBox;
   filterOn_->setObjectName(QStringLiteral("FilterFileOn"));
   filterOn_->setChecked(true);
-  auto* filterLabel = new QLabel(QStringLiteral("Filter ON:"));
+  auto* filterLabel = filterLabel_ = new QLabel(QStringLiteral("Filter ON:"));
   filterLabel->setObjectName(QStringLiteral("lblfilteron"));
-  auto* refreshButton = button("CmdRefresh", "Refresh List", "Refreshes file, drive and folder list");
+  auto* refreshButton = refreshButton_ = button("CmdRefresh", "Refresh List", "Refreshes file, drive and folder list");
   grid->addWidget(drive_, 0, 0);
   grid->addWidget(dirPath_, 1, 0, 1, 2);
   grid->addWidget(dir_, 2, 0);
@@ -247,10 +246,7 @@ QWidget* ExperimentsTab::createBrowser() {
   });
   connect(dir_, &QListWidget::itemActivated, this, &ExperimentsTab::enterFolder);
   connect(files_, &QListWidget::itemClicked, this, &ExperimentsTab::pickFile);
-  connect(refreshButton, &QPushButton::clicked, this, [this] {
-    pattern_ = filterOn_->isChecked() ? filter_->text() : QStringLiteral("*");
-    refreshLists();
-  });
+  connect(refreshButton, &QPushButton::clicked, this, &ExperimentsTab::refreshFileList);
   return box;
 }
 
@@ -263,13 +259,17 @@ void ExperimentsTab::setDataLocation() {
   }
   setFolder(applicationFolder_ + QStringLiteral("/data/"));
   location_->setText(applicationFolder_ + QStringLiteral("/data"));
+  simulationFolder_ = location_->text();
 }
 
 void ExperimentsTab::setFolder(const QString& folder) {
   folder_ = QDir::cleanPath(folder);
   dir_->setProperty("path", folder_);
   files_->setProperty("path", folder_);
-  if (project_.simulation) location_->setText(folder_);
+  if (session_.project().simulation) {
+    location_->setText(folder_);
+    simulationFolder_ = folder_;
+  }
   refreshLists();
 }
 
@@ -289,16 +289,38 @@ void ExperimentsTab::enterFolder(QListWidgetItem* item) {
   if (dir.cd(item->text())) setFolder(dir.absolutePath());
 }
 
+void ExperimentsTab::refreshFileList() {
+  pattern_ = filterOn_->isChecked() ? filter_->text() : QStringLiteral("*");
+  refreshLists();
+}
+
+void ExperimentsTab::showFilesOfKind(const QString& folder, const QString& suffix) {
+  filter_->setText(QStringLiteral("*.") + suffix);
+  setFolder(folder);
+  refreshFileList();
+}
+
+bool ExperimentsTab::overwriteFiles() const { return filterOn_->isChecked(); }
+
+void ExperimentsTab::setFileName(int experiment, const QString& path) {
+  edit([&](ProjectModel& p) { p.experiments[experiment - 1].file.text = path.toStdString(); });
+}
+
+void ExperimentsTab::edit(const std::function<void(ProjectModel&)>& change) {
+  session_.edit(Session::Experiments, [&](ProjectModel& project, MasterTableState&) { change(project); });
+}
+
 void ExperimentsTab::pickFile(QListWidgetItem* item) {
-  const int k = selectedExperiment(project_);
+  const int k = selectedExperiment(session_.project());
   if (!item || k == 0) return;
   const QString path = folder_ + (folder_.endsWith(u'/') ? QString() : QStringLiteral("/")) + item->text();
-  rows_[k - 1].file->setText(path);
+  setFileName(k, path);
 }
 
 void ExperimentsTab::previewFile() {
-  const int k = selectedExperiment(project_);
-  QString path = k > 0 ? QString::fromStdString(project_.experiments[k - 1].file.text) : QString();
+  const ProjectModel& project = session_.project();
+  const int k = selectedExperiment(project);
+  QString path = k > 0 ? QString::fromStdString(project.experiments[k - 1].file.text) : QString();
   if (path.trimmed().isEmpty()) {
     // The editor opens on an empty scratch file when the row names no file.
     path = applicationFolder_ + QStringLiteral("/temp/preview.txt");
@@ -311,18 +333,16 @@ void ExperimentsTab::previewFile() {
 bool ExperimentsTab::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     for (int k = 0; k < kMaxExperiments; ++k) {
-      if (watched == rows_[k].file) {
-        selectExperiment(project_, k + 1);
-        refresh();
-      }
+      if (watched == rows_[k].file) edit([&](ProjectModel& p) { selectExperiment(p, k + 1); });
     }
   }
   return QWidget::eventFilter(watched, event);
 }
 
 void ExperimentsTab::refresh() {
+  const ProjectModel& project = session_.project();
   for (int k = 0; k < kMaxExperiments; ++k) {
-    const ExperimentSetup& setup = project_.experiments[k];
+    const ExperimentSetup& setup = project.experiments[k];
     RowWidgets& row = rows_[k];
     {
       const QSignalBlocker blocker(row.option);
@@ -340,24 +360,32 @@ void ExperimentsTab::refresh() {
         setup.type == kTemperature ? QStringLiteral("Reference temperature (K)") : QString());
   }
   // The button group keeps one bullet set; with none selected every bullet is cleared.
-  if (selectedExperiment(project_) == 0 && options_->checkedButton()) {
+  if (selectedExperiment(project) == 0 && options_->checkedButton()) {
     options_->setExclusive(false);
     options_->checkedButton()->setChecked(false);
     options_->setExclusive(true);
   }
   for (int e = 0; e < kMaxElements; ++e) {
-    const QString name = QString::fromStdString(project_.elementNames[e].text);
+    const QString name = QString::fromStdString(project.elementNames[e].text);
     elementLabels_[e]->setText(name);
-    for (QLabel* label : findChildren<QLabel*>())
-      if (label->property("elementLabel").isValid() && label->property("elementLabel").toInt() == e)
-        label->setText(name);
+    secondElementLabels_[e]->setText(name);
   }
   {
     const QSignalBlocker blocker(chsim_);
-    chsim_->setChecked(project_.simulation);
+    chsim_->setChecked(project.simulation);
   }
-  showBox(noise_, project_.noise);
-  showBox(seed_, project_.seed);
+  showBox(noise_, project.noise);
+  showBox(seed_, project.seed);
+  showSimulationMode(project.simulation);
+}
+
+// While simulating, the browser's place shows where the files to be created go.
+void ExperimentsTab::showSimulationMode(bool simulation) {
+  files_->setVisible(!simulation);
+  refreshButton_->setVisible(!simulation);
+  filter_->setVisible(!simulation);
+  filterLabel_->setText(simulation ? QStringLiteral("Always overwrite files?") : QStringLiteral("Filter ON:"));
+  location_->setVisible(simulation);
 }
 
 }  // namespace talvorgui

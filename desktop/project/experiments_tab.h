@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "project/project_model.h"
 
@@ -18,15 +19,16 @@ class QRadioButton;
 
 namespace talvorgui {
 
+class Session;
 class SystemOpener;
 
 // The "Experiment-2" tab: one row per experiment (data file, type, observable, fixed
-// conditions) and the browser from which data files are picked.
+// conditions) and the browser from which data files are picked. It shows the session's project
+// and changes it through the session.
 class ExperimentsTab : public QWidget {
   Q_OBJECT
  public:
-  ExperimentsTab(ProjectModel& project, SystemOpener& opener, const QString& applicationFolder,
-                 QWidget* parent = nullptr);
+  ExperimentsTab(Session& session, SystemOpener& opener, QWidget* parent = nullptr);
   void refresh();
   // Drive of the application folder, its data folder in the folder list and as the location
   // of files to be created.
@@ -34,10 +36,18 @@ class ExperimentsTab : public QWidget {
   // The folder shown in Dir1 and listed by File1.
   QString folder() const { return folder_; }
   void setFolder(const QString& folder);
+  // After a load: the browser shows `folder` and its files ending in `suffix`.
+  void showFilesOfKind(const QString& folder, const QString& suffix);
+  // Where simulation files are created (txtlocation).
+  const QString& simulationFolder() const { return simulationFolder_; }
+  // "Always overwrite files?" (the filter's box while simulating).
+  bool overwriteFiles() const;
+  // Experiment `experiment`'s data file becomes `path`.
+  void setFileName(int experiment, const QString& path);
 
  signals:
-  void projectChanged();
-  void experimentTypeChanged();
+  // Enter in experiment `experiment`'s file box.
+  void fileEntered(int experiment);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,14 +67,19 @@ class ExperimentsTab : public QWidget {
   void pickFile(QListWidgetItem* item);
   void enterFolder(QListWidgetItem* item);
   void previewFile();
+  void refreshFileList();
+  void showSimulationMode(bool simulation);
+  void edit(const std::function<void(ProjectModel&)>& change);
 
-  ProjectModel& project_;
+  Session& session_;
   SystemOpener& opener_;
   QString applicationFolder_;
   QString folder_;
   QString pattern_ = QStringLiteral("*.dat");
+  QString simulationFolder_;
   std::array<RowWidgets, kMaxExperiments> rows_{};
-  std::array<QLabel*, kMaxElements> elementLabels_{};
+  std::array<QLabel*, kMaxElements> elementLabels_{};        // over the first page's columns
+  std::array<QLabel*, kMaxElements> secondElementLabels_{};  // over the second page's
   QButtonGroup* options_ = nullptr;
   QComboBox* drive_ = nullptr;
   QListWidget* dir_ = nullptr;
@@ -76,6 +91,8 @@ class ExperimentsTab : public QWidget {
   QLineEdit* noise_ = nullptr;
   QLineEdit* seed_ = nullptr;
   QLineEdit* location_ = nullptr;
+  QLabel* filterLabel_ = nullptr;
+  QPushButton* refreshButton_ = nullptr;
 };
 
 }  // namespace talvorgui

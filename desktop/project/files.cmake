@@ -7,5 +7,4 @@ target_sources(talvorgui_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/simulation_grid.cpp)
 target_sources(talvorgui_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/run_progress.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/simulation_panel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../shell/project_files_controller.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/simulation_panel.cpp)

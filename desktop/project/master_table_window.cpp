@@ -1,5 +1,7 @@
 #include "project/master_table_window.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "project/session.h"
 
 namespace talvorgui {
 
@@ -18,10 +22,9 @@ int twipsToPixels(int twips) { return twips / 15; }
 
 }  // namespace
 
-MasterTableWindow::MasterTableWindow(ProjectModel& project, MasterTableState& state, QWidget* parent)
+MasterTableWindow::MasterTableWindow(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
-      project_(project),
-      state_(state) {
+      session_(session) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Observables "));
   grid_ = new QTableWidget(this);
@@ -58,23 +61,42 @@ MasterTableWindow::MasterTableWindow(ProjectModel& project, MasterTableState& st
 
   connect(close, &QPushButton::clicked, this, &MasterTableWindow::closeWindow);
   connect(clear, &QPushButton::clicked, this, &MasterTableWindow::clearValues);
+  // A click on one Fix cell toggles its mark; a click that extends a block (Shift, Ctrl) only
+  // selects, so that selecting a block to copy it never changes a value.
   connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int col) {
-    if (masterColumnKind(state_.table, col + 1) == MasterColumn::kFix) toggleFix(row + 1, col + 1);
+    if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+    if (singleFixCellSelected()) toggleFix(row + 1, col + 1);
   });
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
-    if (masterColumnKind(state_.table, col + 1) == MasterColumn::kFix) {
+    if (masterColumnKind(table(), col + 1) == MasterColumn::kFix) {
       toggleFix(row + 1, col + 1);
     } else {
-      openEditor(QString::fromStdString(state_.table.text(row + 1, col + 1)), true);
+      openEditor(QString::fromStdString(table().text(row + 1, col + 1)), true);
     }
   });
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     if (editing_) commit();
   });
+  connect(&session_, &Session::changed, this, [this](Session::Changes what) {
+    if (what.testFlag(Session::MasterTable)) refresh();
+  });
+  // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) take back and redo the table's edits.
+  QAction* undo = session_.undoStack()->createUndoAction(this);
+  undo->setObjectName(QStringLiteral("mnuundo"));
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = session_.undoStack()->createRedoAction(this);
+  redo->setObjectName(QStringLiteral("mnuredo"));
+  redo->setShortcut(QKeySequence::Redo);
+  for (QAction* action : {undo, redo}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
 }
 
+const MasterTable& MasterTableWindow::table() const { return session_.masterTable().table; }
+
 void MasterTableWindow::refresh() {
-  const MasterTable& table = state_.table;
+  const MasterTable& table = this->table();
   const int rows = std::max(0, table.rows - 1);
   const int cols = std::max(0, table.cols - 1);
   const QSignalBlocker blocker(grid_);
@@ -124,7 +146,7 @@ CellRange MasterTableWindow::selectedRange() const {
 bool MasterTableWindow::singleFixCellSelected() const {
   const CellRange range = selectedRange();
   return range.top == range.bottom && range.left == range.right &&
-         masterColumnKind(state_.table, range.left) == MasterColumn::kFix;
+         masterColumnKind(table(), range.left) == MasterColumn::kFix;
 }
 
 void MasterTableWindow::placeEditor() {
@@ -157,39 +179,49 @@ void MasterTableWindow::hideEditor() {
 
 void MasterTableWindow::commit() {
   if (!editing_) return;
-  const std::string refused = commitMasterCells(state_.table, project_, editRange_, editor_->text().toStdString());
+  const std::string text = editor_->text().toStdString();
+  const CellRange range = editRange_;
   editing_ = false;
   editor_->hide();
+  std::string refused;
+  session_.editMasterTable(QStringLiteral("Edit master table"), [&](MasterTableState& state) {
+    refused = commitMasterCells(state.table, session_.project(), range, text);
+  });
   refresh();
   if (!refused.empty()) emit inputRefused(QString::fromStdString(refused));
 }
 
+// Only the cell itself: a mark never spreads over a selected block.
 void MasterTableWindow::toggleFix(int row, int col) {
   if (row < 1 || col < 1) return;
-  editRange_ = selectedRange();
-  editor_->setText(QString::fromStdString(toggledFixMark(state_.table.text(row, col))));
+  editRange_ = CellRange{row, col, row, col};
+  editor_->setText(QString::fromStdString(toggledFixMark(table().text(row, col))));
   editing_ = true;
   commit();
 }
 
 void MasterTableWindow::closeWindow() {
-  storeMasterTable(state_.table, state_.store);
   editing_ = false;
   editor_->hide();
+  session_.edit(Session::MasterTable,
+                [](ProjectModel&, MasterTableState& state) { storeMasterTable(state.table, state.store); });
   hide();
 }
 
 void MasterTableWindow::clearValues() {
-  emptyMasterTable(state_.table);
-  closeWindow();
-  labelMasterTable(state_.table, project_);
-  refresh();
+  editing_ = false;
+  editor_->hide();
+  session_.editMasterTable(QStringLiteral("Clear master table"), [this](MasterTableState& state) {
+    emptyMasterTable(state.table);
+    storeMasterTable(state.table, state.store);
+    labelMasterTable(state.table, session_.project());
+  });
   show();
 }
 
 bool MasterTableWindow::gridKeyPress(QKeyEvent* event) {
   const QString text = event->text();
-  if (text.isEmpty() || editing_) return false;
+  if (text.isEmpty() || editing_ || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
   if (singleFixCellSelected()) {
     toggleFix(grid_->currentRow() + 1, grid_->currentColumn() + 1);
     return true;
@@ -198,7 +230,7 @@ bool MasterTableWindow::gridKeyPress(QKeyEvent* event) {
   if (text.front().unicode() > 32) {
     openEditor(text, false);
   } else {
-    openEditor(QString::fromStdString(state_.table.text(grid_->currentRow() + 1, grid_->currentColumn() + 1)), true);
+    openEditor(QString::fromStdString(table().text(grid_->currentRow() + 1, grid_->currentColumn() + 1)), true);
   }
   return true;
 }

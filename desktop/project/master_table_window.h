@@ -9,13 +9,16 @@ class QTableWidget;
 
 namespace talvorgui {
 
+class Session;
+
 // Form5 ("Observables "): shows the master table in the grid MSHFlexGrid1 and edits it through
 // the one-line editor mskInput laid over the current cell. The table itself lives in
-// MasterTableState; this window copies it to the grid after every change.
+// the session; this window copies it to the grid whenever the session announces a change of it,
+// and every edit goes on the session's undo stack.
 class MasterTableWindow : public QWidget {
   Q_OBJECT
  public:
-  MasterTableWindow(ProjectModel& project, MasterTableState& state, QWidget* parent = nullptr);
+  explicit MasterTableWindow(Session& session, QWidget* parent = nullptr);
 
   // Copies the table's texts, backgrounds and widths to the grid.
   void refresh();
@@ -32,6 +35,7 @@ class MasterTableWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  const MasterTable& table() const;
   CellRange selectedRange() const;
   bool singleFixCellSelected() const;
   void openEditor(const QString& text, bool selectAll);
@@ -42,8 +46,7 @@ class MasterTableWindow : public QWidget {
   bool gridKeyPress(QKeyEvent* event);
   bool editorKeyPress(QKeyEvent* event);
 
-  ProjectModel& project_;
-  MasterTableState& state_;
+  Session& session_;
   QTableWidget* grid_ = nullptr;
   QLineEdit* editor_ = nullptr;
   CellRange editRange_;

@@ -12,6 +12,7 @@
 #include "core/format_pattern.h"
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
+#include "project/session.h"
 #include "project/widget_sync.h"
 
 namespace talvorgui {
@@ -34,8 +35,8 @@ QPushButton* button(const char* name, const char* caption, const char* tip = nul
 
 }  // namespace
 
-ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), project_(project), dialogs_(dialogs) {
+ModelTab::ModelTab(Session& session, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), session_(session), dialogs_(dialogs) {
   auto* top = new QGridLayout;
   int row = 0;
   const auto addRow = [&](const char* caption, QWidget* widget) {
@@ -141,89 +142,83 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
   layout->addStretch();
 
   connect(txtNele_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { project_.neleText = text.toStdString(); });
+          [this](const QString& text) { edit([&](ProjectModel& p) { p.neleText = text.toStdString(); }); });
   connect(txtNsp_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { project_.nspText = text.toStdString(); });
+          [this](const QString& text) { edit([&](ProjectModel& p) { p.nspText = text.toStdString(); }); });
   for (int e = 0; e < kMaxElements; ++e) {
     connect(names_[e], &QLineEdit::textChanged, this, [this, e](const QString& text) {
-      project_.elementNames[e].text = text.toStdString();
-      changed();
+      edit([&](ProjectModel& p) { p.elementNames[e].text = text.toStdString(); });
     });
   }
-  connect(comboNexp_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    setNumberOfExperiments(project_, index + 1);
-    changed();
-  });
-  connect(comboSolver_, &QComboBox::currentIndexChanged, this, [this](int index) { project_.solver = index; });
-  connect(comboScaler_, &QComboBox::currentIndexChanged, this, [this](int index) { project_.scaler = index; });
+  connect(comboNexp_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { edit([&](ProjectModel& p) { setNumberOfExperiments(p, index + 1); }); });
+  connect(comboSolver_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { edit([&](ProjectModel& p) { p.solver = index; }); });
+  connect(comboScaler_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { edit([&](ProjectModel& p) { p.scaler = index; }); });
   connect(txtModelFile_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { project_.modelFileName = text.toStdString(); });
+          [this](const QString& text) { edit([&](ProjectModel& p) { p.modelFileName = text.toStdString(); }); });
   for (int i = 0; i < kMaxSpecies; ++i) {
     SpeciesWidgets& w = species_[i];
     for (int e = 0; e < kMaxElements; ++e) {
       connect(w.stoich[e], &QLineEdit::textChanged, this, [this, i, e](const QString& text) {
-        project_.species[i].stoich[e].text = text.toStdString();
-        if (parseNumber(project_.species[i].stoich[e].text)) {
-          showModel(project_);
-          changed();
-        }
+        edit([&](ProjectModel& p) {
+          p.species[i].stoich[e].text = text.toStdString();
+          if (parseNumber(p.species[i].stoich[e].text)) showModel(p);
+        });
       });
     }
-    connect(w.sites, &QLineEdit::textChanged, this,
-            [this, i](const QString& text) { project_.species[i].sites.text = text.toStdString(); });
-    connect(w.yield, &QLineEdit::textChanged, this,
-            [this, i](const QString& text) { project_.species[i].yield.text = text.toStdString(); });
+    connect(w.sites, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+      edit([&](ProjectModel& p) { p.species[i].sites.text = text.toStdString(); });
+    });
+    connect(w.yield, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+      edit([&](ProjectModel& p) { p.species[i].yield.text = text.toStdString(); });
+    });
   }
   connect(cmdok_, &QPushButton::clicked, this, &ModelTab::activate);
-  connect(cmdmodel, &QPushButton::clicked, this, [this] {
-    showModel(project_);
-    changed();
-  });
-  connect(cmdMreset, &QPushButton::clicked, this, [this] {
-    resetModel(project_);
-    changed();
-  });
-  connect(cmdNormalize_, &QPushButton::clicked, this, [this] {
-    normalizeYields(project_);
-    changed();
-  });
+  connect(cmdmodel, &QPushButton::clicked, this, [this] { edit([](ProjectModel& p) { showModel(p); }); });
+  connect(cmdMreset, &QPushButton::clicked, this, [this] { edit([](ProjectModel& p) { resetModel(p); }); });
+  connect(cmdNormalize_, &QPushButton::clicked, this, [this] { edit([](ProjectModel& p) { normalizeYields(p); }); });
   refresh();
 }
 
 void ModelTab::activate() {
-  const std::string message = activateModel(project_);
-  changed();
+  std::string message;
+  edit([&](ProjectModel& p) { message = activateModel(p); });
   if (!message.empty()) dialogs_.message(window(), QString::fromStdString(message));
 }
 
-void ModelTab::changed() { emit projectChanged(); }
+void ModelTab::edit(const std::function<void(ProjectModel&)>& change) {
+  session_.edit(Session::Model, [&](ProjectModel& project, MasterTableState&) { change(project); });
+}
 
 void ModelTab::refresh() {
+  const ProjectModel& project = session_.project();
   const auto setText = [](QLineEdit* edit, const std::string& text) {
     const QSignalBlocker blocker(edit);
     if (edit->text() != QString::fromStdString(text)) edit->setText(QString::fromStdString(text));
   };
-  setText(txtNele_, project_.neleText);
-  setText(txtNsp_, project_.nspText);
-  setText(txt3dif_, project_.nfeText);
-  setText(txtModelFile_, project_.modelFileName);
-  showChoice(comboNexp_, project_.nexp - 1);
-  showChoice(comboSolver_, project_.solver);
-  showChoice(comboScaler_, project_.scaler);
+  setText(txtNele_, project.neleText);
+  setText(txtNsp_, project.nspText);
+  setText(txt3dif_, project.nfeText);
+  setText(txtModelFile_, project.modelFileName);
+  showChoice(comboNexp_, project.nexp - 1);
+  showChoice(comboSolver_, project.solver);
+  showChoice(comboScaler_, project.scaler);
   for (int e = 0; e < kMaxElements; ++e) {
-    showBox(names_[e], project_.elementNames[e]);
-    nameLabels_[e]->setText(QString::fromStdString(project_.elementNames[e].text));
+    showBox(names_[e], project.elementNames[e]);
+    nameLabels_[e]->setText(QString::fromStdString(project.elementNames[e].text));
   }
   for (int i = 0; i < kMaxSpecies; ++i) {
-    const SpeciesRow& row = project_.species[i];
+    const SpeciesRow& row = project.species[i];
     SpeciesWidgets& w = species_[i];
     for (int e = 0; e < kMaxElements; ++e) showBox(w.stoich[e], row.stoich[e]);
     showBox(w.sites, row.sites);
     showBox(w.yield, row.yield);
     w.formula->setText(QString::fromStdString(row.formula));
   }
-  cmdok_->setEnabled(project_.activateEnabled);
-  cmdNormalize_->setEnabled(project_.normalizeEnabled);
+  cmdok_->setEnabled(project.activateEnabled);
+  cmdNormalize_->setEnabled(project.normalizeEnabled);
 }
 
 }  // namespace talvorgui

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "project/project_model.h"
 
@@ -12,17 +13,17 @@ class QPushButton;
 
 namespace talvorgui {
 
+class Session;
 class UserDialogs;
 
-// The "Model-1" tab: counts, element names and the species rows of the project.
+// The "Model-1" tab: counts, element names and the species rows of the session's project.
 class ModelTab : public QWidget {
   Q_OBJECT
  public:
-  ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent = nullptr);
+  ModelTab(Session& session, UserDialogs& dialogs, QWidget* parent = nullptr);
   void refresh();
 
  signals:
-  void projectChanged();
   // "Model Making Tool": the main window opens the drawing tool.
   void modelToolRequested();
 
@@ -36,9 +37,9 @@ class ModelTab : public QWidget {
   };
 
   void activate();
-  void changed();
+  void edit(const std::function<void(ProjectModel&)>& change);
 
-  ProjectModel& project_;
+  Session& session_;
   UserDialogs& dialogs_;
   QLineEdit* txtNele_ = nullptr;
   QLineEdit* txtNsp_ = nullptr;

@@ -1,11 +1,10 @@
 #include "project/run_progress.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/kernel_worker.h"
 
@@ -40,54 +39,64 @@ QString progressText(const KernelProgress& progress) {
   return text;
 }
 
-ProgressRun runWithProgress(QWidget* parent, KernelRunner& runner, const KernelFolders& folders, KernelCall& call,
-                            const QString& title) {
-  RunDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("frmRunProgress"));
-  dialog.setWindowTitle(title);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  auto* caption = new QLabel(title);
-  caption->setObjectName(QStringLiteral("lblRunTitle"));
-  auto* label = new QLabel(QStringLiteral("Starting..."));
-  label->setObjectName(QStringLiteral("lblRunProgress"));
-  label->setMinimumWidth(
-      label->fontMetrics().horizontalAdvance(progressText({9999, -1.234e-12, 20, 100, 100}) + QStringLiteral("    ")));
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-  cancel->setObjectName(QStringLiteral("cmdCancelRun"));
-  cancel->setAutoDefault(false);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(caption);
-  layout->addWidget(label);
-  layout->addWidget(cancel, 0, Qt::AlignRight);
-
-  KernelWorker worker(runner);
-  ProgressRun result;
-  QEventLoop loop;
-  const auto stop = [&] {
-    if (!worker.running()) return;
-    worker.cancel();
-    cancel->setEnabled(false);
-    label->setText(QStringLiteral("Stopping after the current step..."));
-  };
-  dialog.onCancel = stop;
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, stop);
-  QObject::connect(&worker, &KernelWorker::progress, &dialog, [&](const KernelProgress& p) {
-    if (!worker.cancelRequested()) label->setText(progressText(p));
+RunProgress::RunProgress(KernelRunner& runner, QWidget* window, QObject* parent)
+    : QObject(parent), runner_(runner), worker_(new KernelWorker(runner, this)) {
+  qRegisterMetaType<talvorgui::ProgressRun>();
+  auto* dialog = new RunDialog(window, Qt::Dialog);
+  dialog_ = dialog;
+  dialog_->setObjectName(QStringLiteral("frmRunProgress"));
+  title_ = new QLabel;
+  title_->setObjectName(QStringLiteral("lblRunTitle"));
+  label_ = new QLabel;
+  label_->setObjectName(QStringLiteral("lblRunProgress"));
+  label_->setMinimumWidth(
+      label_->fontMetrics().horizontalAdvance(progressText({9999, -1.234e-12, 20, 100, 100}) + QStringLiteral("    ")));
+  cancel_ = new QPushButton(QStringLiteral("Cancel"));
+  cancel_->setObjectName(QStringLiteral("cmdCancelRun"));
+  cancel_->setAutoDefault(false);
+  auto* layout = new QVBoxLayout(dialog_);
+  layout->addWidget(title_);
+  layout->addWidget(label_);
+  layout->addWidget(cancel_, 0, Qt::AlignRight);
+  dialog->onCancel = [this] { cancel(); };
+  connect(cancel_, &QPushButton::clicked, this, &RunProgress::cancel);
+  connect(worker_, &KernelWorker::progress, this, [this](const KernelProgress& p) {
+    if (!worker_->cancelRequested()) label_->setText(progressText(p));
   });
-  QObject::connect(&worker, &KernelWorker::finished, &loop, &QEventLoop::quit);
-  worker.start(folders, call);
-  dialog.show();
-  loop.exec();
-  // The loop also ends when the program is asked to end (every event loop is told to quit):
-  // the run is cancelled then, and the kernel is waited for, since it works in the process's
-  // current folder.
-  stop();
-  worker.wait();
-  call = worker.call();
-  result.outcome = worker.outcome();
-  result.cancelled = worker.cancelRequested();
-  dialog.hide();
-  return result;
+  connect(worker_, &KernelWorker::finished, this, [this] {
+    busy_ = false;
+    dialog_->hide();
+    emit runningChanged(false);
+    emit finished(ProgressRun{worker_->outcome(), worker_->call(), worker_->cancelRequested()});
+  });
+}
+
+// The kernel works in the process's current folder: the program never leaves it running.
+RunProgress::~RunProgress() {
+  worker_->cancel();
+  worker_->wait();
+  if (!dialog_->parent()) delete dialog_;
+}
+
+bool RunProgress::running() const { return busy_; }
+
+bool RunProgress::start(const KernelFolders& folders, const KernelCall& call, const QString& title) {
+  if (busy_ || !worker_->start(folders, call)) return false;
+  busy_ = true;
+  dialog_->setWindowTitle(title);
+  title_->setText(title);
+  label_->setText(QStringLiteral("Starting..."));
+  cancel_->setEnabled(true);
+  dialog_->show();
+  emit runningChanged(true);
+  return true;
+}
+
+void RunProgress::cancel() {
+  if (!worker_->running()) return;
+  worker_->cancel();
+  cancel_->setEnabled(false);
+  label_->setText(QStringLiteral("Stopping after the current step..."));
 }
 
 }  // namespace talvorgui

@@ -13,6 +13,7 @@
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
 #include "project/experiments_tab.h"
+#include "project/session.h"
 
 namespace talvorgui {
 
@@ -20,15 +21,10 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-template <typename T>
-T* childOf(QWidget& parent, const char* name) {
-  return parent.findChild<T*>(QString::fromLatin1(name));
-}
-
 }  // namespace
 
-SimulationPanel::SimulationPanel(ProjectModel& project, ExperimentsTab& tab, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), project_(project), tab_(tab), dialogs_(dialogs) {
+SimulationPanel::SimulationPanel(Session& session, ExperimentsTab& tab, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), session_(session), tab_(tab), dialogs_(dialogs) {
   table_ = new QTableWidget(this);
   table_->setObjectName(QStringLiteral("MSHFlexGrid5"));
   table_->setColumnCount(5);
@@ -54,22 +50,20 @@ SimulationPanel::SimulationPanel(ProjectModel& project, ExperimentsTab& tab, Use
 
   connect(create_, &QPushButton::clicked, this, &SimulationPanel::createAllFiles);
   connect(makeOne, &QPushButton::clicked, this, [this] {
-    if (project_.simulation) createOneFile(selectedExperiment(project_));
+    if (session_.project().simulation) createOneFile(selectedExperiment(session_.project()));
   });
   connect(table_, &QTableWidget::cellChanged, this, &SimulationPanel::commitCell);
-  for (int k = 1; k <= kMaxExperiments; ++k) {
-    if (auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData()))
-      connect(file, &QLineEdit::returnPressed, this, [this, k] {
-        if (project_.simulation) createOneFile(k);
-      });
-  }
+  connect(&tab_, &ExperimentsTab::fileEntered, this, [this](int k) {
+    if (session_.project().simulation) createOneFile(k);
+  });
+  // Ticking or clearing the simulation flag changes the tab's mode at once.
+  connect(&session_, &Session::changed, this, [this](Session::Changes what) {
+    if (what.testFlag(Session::Experiments) && session_.project().simulation == isHidden()) setUpMode();
+  });
   hide();
 }
 
-QString SimulationPanel::location() const {
-  auto* box = const_cast<ExperimentsTab&>(tab_).findChild<QLineEdit*>(QStringLiteral("txtlocation"));
-  return box ? box->text() : QString();
-}
+QString SimulationPanel::location() const { return tab_.simulationFolder(); }
 
 SavePrompts SimulationPanel::prompts() {
   return {[this](const std::string& text) { dialogs_.message(this, QString::fromStdString(text)); },
@@ -77,27 +71,23 @@ SavePrompts SimulationPanel::prompts() {
 }
 
 void SimulationPanel::setUpMode() {
-  const bool simulation = project_.simulation;
-  for (const char* name : {"File1", "CmdRefresh", "filterFile"})
-    if (auto* w = childOf<QWidget>(tab_, name)) w->setVisible(!simulation);
-  if (auto* label = childOf<QLabel>(tab_, "lblfilteron"))
-    label->setText(simulation ? QStringLiteral("Always overwrite files?") : QStringLiteral("Filter ON:"));
-  if (auto* location = childOf<QLineEdit>(tab_, "txtlocation")) location->setVisible(simulation);
+  const bool simulation = session_.project().simulation;
   setVisible(simulation);
   if (!simulation) return;
-  setUpSimulationGrid(grid_, project_);
+  session_.editSimulationGrid([this](SimulationGrid& grid) { setUpSimulationGrid(grid, session_.project()); });
   showGrid();
 }
 
 void SimulationPanel::showGrid() {
+  const SimulationGrid& grid = session_.simulationGrid();
   filling_ = true;
-  table_->setRowCount(static_cast<int>(grid_.rows.size()) + 1);
+  table_->setRowCount(static_cast<int>(grid.rows.size()) + 1);
   const QStringList headers{QString(), "Filename:", "Start:", "End:", "Delta:"};
   for (int c = 0; c < 5; ++c) table_->setItem(0, c, new QTableWidgetItem(headers[c]));
   table_->setColumnWidth(1, 2000 / kTwipsPerPixel);
   for (int c = 2; c <= 4; ++c) table_->setColumnWidth(c, 1500 / kTwipsPerPixel);
-  for (int k = 1; k <= static_cast<int>(grid_.rows.size()); ++k) {
-    const SimulationRow& row = grid_.rows[k - 1];
+  for (int k = 1; k <= static_cast<int>(grid.rows.size()); ++k) {
+    const SimulationRow& row = grid.rows[k - 1];
     const std::string texts[] = {"Expt. #: " + std::to_string(k), row.name, row.start, row.end, row.delta};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdString(texts[c]));
@@ -111,49 +101,52 @@ void SimulationPanel::showGrid() {
 }
 
 void SimulationPanel::commitCell(int row, int column) {
-  if (filling_ || row < 1 || row > static_cast<int>(grid_.rows.size()) || column < 1) return;
+  if (filling_ || row < 1 || row > static_cast<int>(session_.simulationGrid().rows.size()) || column < 1) return;
   const std::string text = formatSimulationCell(column, table_->item(row, column)->text().toStdString());
-  SimulationRow& r = grid_.rows[row - 1];
-  std::string* cells[] = {nullptr, &r.name, &r.start, &r.end, &r.delta};
-  *cells[column] = text;
+  session_.editSimulationGrid([&](SimulationGrid& grid) {
+    SimulationRow& r = grid.rows[row - 1];
+    std::string* cells[] = {nullptr, &r.name, &r.start, &r.end, &r.delta};
+    *cells[column] = text;
+  });
   filling_ = true;
   table_->item(row, column)->setText(QString::fromStdString(text));
   filling_ = false;
 }
 
 void SimulationPanel::createAllFiles() {
-  auto* overwrite = childOf<QCheckBox>(tab_, "FilterFileOn");
-  for (int k = 1; k <= static_cast<int>(grid_.rows.size()); ++k) {
-    const SimulationRow& row = grid_.rows[k - 1];
+  // A copy: entering each file name changes the session meanwhile.
+  const SimulationGrid grid = session_.simulationGrid();
+  for (int k = 1; k <= static_cast<int>(grid.rows.size()); ++k) {
+    const SimulationRow& row = grid.rows[k - 1];
     const QString path = location() + u'/' + QString::fromStdString(trimmed(row.name)) + QStringLiteral(".dat");
-    const CreateOutcome outcome = createAbscissaFile(path.toStdString(), project_.experiments[k - 1].type, row,
-                                                     overwrite && overwrite->isChecked(), prompts());
+    const CreateOutcome outcome = createAbscissaFile(path.toStdString(), session_.project().experiments[k - 1].type,
+                                                     row, tab_.overwriteFiles(), prompts());
     if (outcome != CreateOutcome::kWritten) {
       dialogs_.message(this, QStringLiteral("Error in Create files routine!"));
       return;
     }
-    if (auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData())) file->setText(path);
+    tab_.setFileName(k, path);
   }
 }
 
 void SimulationPanel::createOneFile(int experiment) {
-  int k = selectedExperiment(project_);
+  const ProjectModel& project = session_.project();
+  int k = selectedExperiment(project);
   if (k == 0) k = experiment;
-  if (k < 1 || k > static_cast<int>(grid_.rows.size())) return;
-  auto* file = childOf<QLineEdit>(tab_, arrayName("txtfile", k).toLatin1().constData());
-  QString name = QFileInfo(file->text()).fileName();
+  if (k < 1 || k > static_cast<int>(session_.simulationGrid().rows.size())) return;
+  QString name = QFileInfo(QString::fromStdString(project.experiments[k - 1].file.text)).fileName();
   if (QFileInfo(name).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".dat");
-  SimulationRow& row = grid_.rows[k - 1];
-  row.name = trimmed(name.left(name.size() - 4).toStdString());
+  const std::string rowName = trimmed(name.left(name.size() - 4).toStdString());
+  session_.editSimulationGrid([&](SimulationGrid& grid) { grid.rows[k - 1].name = rowName; });
+  const SimulationRow& row = session_.simulationGrid().rows[k - 1];
   if (auto* item = table_->item(k, 1)) {
     filling_ = true;
     item->setText(QString::fromStdString(row.name));
     filling_ = false;
   }
   const QString path = location() + u'/' + name;
-  auto* overwrite = childOf<QCheckBox>(tab_, "FilterFileOn");
-  const CreateOutcome outcome = createAbscissaFile(path.toStdString(), project_.experiments[k - 1].type, row,
-                                                   overwrite && overwrite->isChecked(), prompts());
+  const CreateOutcome outcome =
+      createAbscissaFile(path.toStdString(), project.experiments[k - 1].type, row, tab_.overwriteFiles(), prompts());
   if (outcome == CreateOutcome::kUnreadable) {
     dialogs_.message(this, QStringLiteral("Error. A value in the table could not be read."));
     return;
@@ -162,7 +155,7 @@ void SimulationPanel::createOneFile(int experiment) {
     dialogs_.message(this, QStringLiteral("Error in File creation routine! Possible error in table"));
     return;
   }
-  file->setText(path);
+  tab_.setFileName(k, path);
 }
 
 }  // namespace talvorgui

@@ -9,6 +9,7 @@ class QTableWidget;
 
 namespace talvorgui {
 
+class Session;
 class SystemOpener;
 class UserDialogs;
 class ExperimentsTab;
@@ -19,7 +20,7 @@ class ExperimentsTab;
 class SimulationPanel : public QWidget {
   Q_OBJECT
  public:
-  SimulationPanel(ProjectModel& project, ExperimentsTab& tab, UserDialogs& dialogs, QWidget* parent = nullptr);
+  SimulationPanel(Session& session, ExperimentsTab& tab, UserDialogs& dialogs, QWidget* parent = nullptr);
 
   // Chooses the tab's mode from the simulation flag (on entering the tab).
   void setUpMode();
@@ -33,10 +34,9 @@ class SimulationPanel : public QWidget {
   QString location() const;
   SavePrompts prompts();
 
-  ProjectModel& project_;
+  Session& session_;
   ExperimentsTab& tab_;
   UserDialogs& dialogs_;
-  SimulationGrid grid_;
   QTableWidget* table_ = nullptr;
   QPushButton* create_ = nullptr;
   bool filling_ = false;

@@ -1,5 +1,6 @@
 #include "results/confidence_scan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fixed_column.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr PaletteColour kRed{255, 0, 0};
 constexpr PaletteColour kBlue{0, 0, 255};
 constexpr PaletteColour kGreen{0, 255, 0};
+constexpr PaletteColour kGrey{128, 128, 128};
 constexpr int kVectorFields = 5;  // numbers per line of t.cov
 
 bool isScan(int type) { return type >= kFolding; }
@@ -122,7 +124,16 @@ void readCovarianceLines(const std::vector<std::string>& lines, int scanned, Sca
 ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772,
                               const std::vector<ExtraLevel>& extra) {
   ConfidencePlot plot;
-  const auto& points = result.points[k];
+  const std::vector<double>& failed = result.failed[k];
+  // The kernel writes grid values in single precision: a failed value matches its point to that.
+  const auto isFailed = [&failed](double value) {
+    return std::any_of(failed.begin(), failed.end(), [value](double f) {
+      return std::abs(f - value) <= 1e-6 * std::max({1.0, std::abs(f), std::abs(value)});
+    });
+  };
+  std::vector<ScanPoint> points;
+  for (const ScanPoint& p : result.points[k])
+    if (!isFailed(p.value)) points.push_back(p);
   if (points.empty()) {
     plot.flat = true;
     return plot;
@@ -133,6 +144,10 @@ ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, d
     xmax = std::max(xmax, p.value);
     cmin = std::min(cmin, p.chi);
     cmax = std::max(cmax, p.chi);
+  }
+  for (double f : failed) {
+    xmin = std::min(xmin, f);
+    xmax = std::max(xmax, f);
   }
   if (xmax == xmin) {
     plot.flat = true;
@@ -148,6 +163,10 @@ ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, d
     out.push_back(plotLine(mapX(points[p - 1].value), mapY(points[p - 1].chi), mapX(points[p].value),
                            mapY(points[p].chi), 2, kBlack));
   for (const ScanPoint& p : points) out.push_back(plotDot(mapX(p.value), mapY(p.chi), 5, kRed));
+  for (double f : failed) {
+    out.push_back(plotLine(mapX(f) - 12, 88, mapX(f) + 12, 112, 2, kGrey));
+    out.push_back(plotLine(mapX(f) - 12, 112, mapX(f) + 12, 88, 2, kGrey));
+  }
 
   const double high = 1.05 * cmax;
   const double low = 0.95 * cmin;

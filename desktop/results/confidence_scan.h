@@ -28,6 +28,8 @@ struct ScanResult {
   std::vector<std::string> names;                              // t.cov: parameter r at r - 1
   // t.cov: per scanned parameter j, one column of parameter values per scan point.
   std::array<std::vector<std::vector<double>>, kMaxScanned + 1> columns;
+  // Grid values whose refit failed, per scanned parameter j at j.
+  std::array<std::vector<double>, kMaxScanned + 1> failed;
 };
 
 // One entry per experiment and per master-table row with a caption.
@@ -70,7 +72,8 @@ struct ExtraLevel {
 };
 
 // Chi-square against the value of scanned parameter k, with the levels 0.67 and 0.9772 and,
-// dashed beside them, `extra` levels that fall inside the plotted range.
+// dashed beside them, `extra` levels that fall inside the plotted range. Grid values whose refit
+// failed are left out of the curve and marked apart on the value axis with a grey cross.
 ConfidencePlot confidencePlot(const ScanResult& result, int k, double level67, double level9772,
                               const std::vector<ExtraLevel>& extra = {});
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,7 +21,6 @@
 #include "core/format_pattern.h"
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
-#include "project/run_progress.h"
 #include "project/session.h"
 #include "results/fit_summary_reader.h"
 #include "results/graph_export_bar.h"
@@ -58,8 +56,8 @@ QFrame* legendLine(const QColor& colour) {
 }  // namespace
 
 CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results, UserDialogs& dialogs,
-                                   KernelRunner& runner, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), results_(results), dialogs_(dialogs), runner_(runner) {
+                                   RunProgress& runs, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), results_(results), dialogs_(dialogs), runs_(runs) {
   setObjectName(QStringLiteral("Form8"));
   setWindowTitle(QStringLiteral("Covariance"));
   txtfitparm_ = new QLineEdit(QStringLiteral("1"));
@@ -142,7 +140,9 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   resize(900, 760);
 
   connect(txtfitparm_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (parseNumber(text.toStdString())) resizeSetup();
+    if (!parseNumber(text.toStdString())) return;
+    const int count = std::clamp(leadingInteger(text.toStdString()), 0, kMaxScanned);
+    session_.editScanSetup([count](ScanSetup& setup) { setup.count = count; });
   });
   connect(setup_, &QTableWidget::cellClicked, this, [this](int row, int col) {
     if (row != 1 || col < 1) return;
@@ -164,6 +164,16 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   connect(cmdcov, &QPushButton::clicked, this, &CovarianceWindow::analyze);
   connect(cmdexit, &QPushButton::clicked, this, &CovarianceWindow::closeWindow);
   connect(comboNfitplot_, &QComboBox::activated, this, [this](int index) { showScanned(index + 1); });
+  connect(&runs_, &RunProgress::finished, this, &CovarianceWindow::scanFinished);
+  connect(&runs_, &RunProgress::runningChanged, cmdcov, [cmdcov](bool running) { cmdcov->setEnabled(!running); });
+  resultsGeneration_ = session_.results().generation;
+  connect(&session_, &Session::changed, this, [this](Session::Changes what) {
+    if (what.testFlag(Session::Results) && session_.results().generation != resultsGeneration_) {
+      resultsGeneration_ = session_.results().generation;
+      clearShown();
+    }
+    if (what & (Session::Scan | Session::Results)) showSetup();
+  });
 }
 
 KernelFolders CovarianceWindow::kernelFolders() const {
@@ -173,8 +183,11 @@ KernelFolders CovarianceWindow::kernelFolders() const {
 }
 
 QString CovarianceWindow::cellText(int row, int col) const {
-  const QTableWidgetItem* item = setup_->item(row, col);
-  return item ? item->text() : QString();
+  return QString::fromStdString(session_.scanSetup().cells[col][row]);
+}
+
+void CovarianceWindow::storeCell(int row, int col, const std::string& text) {
+  session_.editScanSetup([&](ScanSetup& setup) { setup.cells[col][row] = text; });
 }
 
 void CovarianceWindow::setCellText(int row, int col, const QString& text) {
@@ -186,8 +199,36 @@ void CovarianceWindow::setCellText(int row, int col, const QString& text) {
   item->setText(text);
 }
 
-int CovarianceWindow::scannedCount() const {
-  return std::clamp(leadingInteger(txtfitparm_->text().toStdString()), 0, kMaxScanned);
+int CovarianceWindow::scannedCount() const { return std::clamp(session_.scanSetup().count, 0, kMaxScanned); }
+
+void CovarianceWindow::showSetup() {
+  if (leadingInteger(txtfitparm_->text().toStdString()) != scannedCount()) {
+    const QSignalBlocker blocker(txtfitparm_);
+    txtfitparm_->setText(QString::number(scannedCount()));
+  }
+  resizeSetup();
+  for (int c = 1; c <= scannedCount(); ++c)
+    for (int r = 0; r < kSetupRows; ++r) setCellText(r, c, cellText(r, c));
+}
+
+void CovarianceWindow::clearShown() {
+  // A scan still running belongs to the project before: its end is not shown.
+  scanning_ = false;
+  scan_ = ScanResult();
+  scanLogic_.clear();
+  covariance_->clear();
+  covariance_->setRowCount(0);
+  covariance_->setColumnCount(0);
+  picgraph1_->clear();
+  lblLimits_->clear();
+  lbl67val_->clear();
+  lbl97val_->clear();
+  txtcalculating_->clear();
+  comboNfitplot_->setCurrentIndex(-1);
+  // The recovered values were the old project's fitted values.
+  session_.editScanSetup([](ScanSetup& setup) {
+    for (auto& column : setup.cells) column[0].clear();
+  });
 }
 
 void CovarianceWindow::resizeSetup() {
@@ -214,50 +255,50 @@ void CovarianceWindow::open() {
   covariance_->setColumnCount(0);
   picgraph1_->clear();
   setup_->setRowCount(kSetupRows);
-  ProjectModel& project = session_.project();
-  if (checkMasterTableInputs(project).empty()) {
-    buildMasterTable(session_.masterTable(), project);
-    session_.announceMasterTable();
-  }
+  if (checkMasterTableInputs(session_.project()).empty())
+    session_.edit(Session::MasterTable,
+                  [](ProjectModel& project, MasterTableState& table) { buildMasterTable(table, project); });
   show();
-  resizeSetup();
+  showSetup();
   fillParameterList();
-  if (project.simulation) {
+  if (session_.project().simulation) {
     dialogs_.message(this, QStringLiteral("Simulation is ON, turning it OFF. Proceeding..."));
-    setSimulation(project, false);
-    session_.announceProject();
+    session_.edit(Session::Experiments,
+                  [](ProjectModel& project, MasterTableState&) { setSimulation(project, false); });
   }
   // The first opening clears the scans of earlier runs only: the last Calculate's t.res, t.tmp
   // and log stay, so that "View and copy" still finds them.
-  ScanSetup& stored = session_.scanSetup();
   static const std::vector<std::string> firstOpening{"t.con", "t.cov"};
-  if (!runner_.prepare(kernelFolders(), false, stored.empty() ? firstOpening : std::vector<std::string>{})) {
+  if (!runs_.runner().prepare(kernelFolders(), false,
+                              session_.scanSetup().empty() ? firstOpening : std::vector<std::string>{})) {
     dialogs_.message(this, QStringLiteral("Oops"));
     return;
   }
-  for (int c = 1; c <= kMaxScanned; ++c) {
-    // A column whose parameter the changed model no longer has would scan another line.
-    const ScanParameter& chosen = stored.chosen[c];
-    if (chosen.experiment == 0) continue;
-    const bool exists = std::any_of(parameters_.begin(), parameters_.end(), [&](const ScanParameter& p) {
-      return p.experiment == chosen.experiment && p.row == chosen.row && p.caption == chosen.caption;
-    });
-    if (!exists) {
-      stored.chosen[c] = ScanParameter{};
-      for (std::string& cell : stored.cells[c]) cell.clear();
-    } else {
-      stored.cells[c][0] = recoveredValue(chosen).toStdString();
+  session_.editScanSetup([this](ScanSetup& stored) {
+    for (int c = 1; c <= kMaxScanned; ++c) {
+      // A column whose parameter the changed model no longer has would scan another line.
+      const ScanParameter& chosen = stored.chosen[c];
+      if (chosen.experiment == 0) continue;
+      const bool exists = std::any_of(parameters_.begin(), parameters_.end(), [&](const ScanParameter& p) {
+        return p.experiment == chosen.experiment && p.row == chosen.row && p.caption == chosen.caption;
+      });
+      if (!exists) {
+        stored.chosen[c] = ScanParameter{};
+        for (std::string& cell : stored.cells[c]) cell.clear();
+      } else {
+        stored.cells[c][0] = recoveredValue(chosen).toStdString();
+      }
     }
-  }
-  for (int c = 1; c <= scannedCount(); ++c)
-    for (int r = 0; r < kSetupRows; ++r) setCellText(r, c, QString::fromStdString(stored.cells[c][r]));
+  });
   raise();
 }
 
 QString CovarianceWindow::recoveredValue(const ScanParameter& p) const {
   const MasterTable& fitted = results_;
   const int col = 2 * p.experiment - 1;
-  return p.row < fitted.rows && col < fitted.cols ? QString::fromStdString(fitted.text(p.row, col)) : QString();
+  // A table of another project may be narrower: its link column is no value.
+  if (p.row >= fitted.rows || col >= fitted.cols || masterColumnKind(fitted, col) != MasterColumn::kValue) return {};
+  return QString::fromStdString(fitted.text(p.row, col));
 }
 
 void CovarianceWindow::closeEvent(QCloseEvent* event) {
@@ -269,10 +310,13 @@ void CovarianceWindow::closeEvent(QCloseEvent* event) {
 void CovarianceWindow::chooseParameter(int column, int entry) {
   comboFitP_->hide();
   if (column < 1 || entry < 0 || entry >= static_cast<int>(parameters_.size())) return;
-  const ScanParameter& p = parameters_[entry];
-  setCellText(1, column, QString::fromStdString(p.caption));
-  session_.scanSetup().chosen[column] = p;
-  setCellText(0, column, recoveredValue(p));
+  const ScanParameter p = parameters_[entry];
+  const std::string recovered = recoveredValue(p).toStdString();
+  session_.editScanSetup([&](ScanSetup& setup) {
+    setup.chosen[column] = p;
+    setup.cells[column][1] = p.caption;
+    setup.cells[column][0] = recovered;
+  });
 }
 
 void CovarianceWindow::openEditor(const QString& text) {
@@ -287,9 +331,10 @@ void CovarianceWindow::openEditor(const QString& text) {
 
 void CovarianceWindow::commitEditor() {
   if (!mskinput_->isVisible()) return;
-  const std::string text = mskinput_->text().toStdString();
-  setCellText(editRow_, editCol_, QString::fromStdString(formatPattern(std::string_view(text), "###0.0##")));
+  // Every digit typed is kept: the kernel scans with the step the user wrote.
+  const std::string text = trimmed(mskinput_->text().toStdString());
   mskinput_->hide();
+  storeCell(editRow_, editCol_, text);
   setup_->setFocus();
 }
 
@@ -329,26 +374,36 @@ bool CovarianceWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void CovarianceWindow::analyze() {
   commitEditor();
+  if (runs_.running()) return;
   scan_ = ScanResult();
   txtcalculating_->setText(QStringLiteral("Initializing..."));
   const ProjectModel& project = session_.project();
+  const ScanSetup& setup = session_.scanSetup();
   const int n = scannedCount();
-  std::vector<int> logic;
   std::vector<ScanRange> ranges;
   for (int i = 1; i <= n; ++i) {
-    const ScanRange range{leadingNumber(cellText(2, i).toStdString()), leadingNumber(cellText(3, i).toStdString()),
-                          leadingNumber(cellText(4, i).toStdString())};
+    const ScanRange range{leadingNumber(setup.cells[i][2]), leadingNumber(setup.cells[i][3]),
+                          leadingNumber(setup.cells[i][4])};
+    // A column with no step typed is not set up yet: nothing to scan, nothing to say.
+    if (trimmed(setup.cells[i][4]).empty()) return;
     const int steps = scanStepCount(range.lower, range.upper, range.delta);
-    if (steps < 0) return;
+    if (steps < 0) {
+      txtcalculating_->clear();
+      dialogs_.message(this, QStringLiteral("Delta Increment of fitting param. #: ") + QString::number(i) +
+                                 QStringLiteral(" gives no scan points from its Lower Bound to its Upper Bound."));
+      return;
+    }
     if (steps >= kMaxScanSteps) {
+      txtcalculating_->clear();
       dialogs_.message(this, QStringLiteral("Max. number of plottable points exceeded for fitting param. #:  ") +
                                  QString::number(i));
       return;
     }
     ranges.push_back(range);
   }
+  std::vector<int> logic;
   for (int i = 1; i <= n; ++i) {
-    const ScanParameter& p = session_.scanSetup().chosen[i];
+    const ScanParameter& p = setup.chosen[i];
     const int number =
         p.experiment > 0 ? project.logicNumbers.at(p.experiment, answerLineOfRow(project, p.experiment, p.row)) : 0;
     // Without an answer file written there is no logic number to scan.
@@ -356,22 +411,46 @@ void CovarianceWindow::analyze() {
     logic.push_back(number);
   }
   txtcalculating_->setText(QStringLiteral("Entering TALVOR... Performing analysis"));
-  QCoreApplication::processEvents();
   // Limits of an earlier scan must not stand beside a scan that ends before writing its own.
   std::error_code stale;
   std::filesystem::remove(std::filesystem::path(session_.applicationFolder().toStdString()) / "t.lim", stale);
   KernelCall call = scanCall(logic, ranges);
   call.levels.fill(0.0);
+  scanLogic_ = logic;
+  scanning_ = runs_.start(kernelFolders(), call, QStringLiteral("Entering TALVOR... Performing analysis"));
+}
+
+void CovarianceWindow::scanFinished(const ProgressRun& run) {
+  if (!scanning_) return;
+  scanning_ = false;
   // A library that cannot be loaded ends the analysis without a message.
-  const ProgressRun run =
-      runWithProgress(this, runner_, kernelFolders(), call, QStringLiteral("Entering TALVOR... Performing analysis"));
   if (run.outcome.status == KernelRunStatus::kNotLoaded) return;
-  QCoreApplication::processEvents();
-  takeLevels(call, project.nexp, scan_);
-  // A cancelled scan ends after its current refit, its blocks closed: what was reached is shown.
-  txtcalculating_->setText(run.cancelled
-                               ? QStringLiteral("Scan stopped by Cancel; the points reached so far are shown.")
-                               : QStringLiteral("Analysis is complete."));
+  takeLevels(run.call, session_.project().nexp, scan_);
+  // How the scan ended is the kernel's account: its status, the summary and the limits file.
+  const std::filesystem::path folder = session_.applicationFolder().toStdString();
+  FitSummaryFile summary;
+  const bool summaryRead = readFitSummary(folder / "t.json", summary).status == SummaryReadStatus::kRead;
+  std::vector<ConfidenceLimitRow> limits;
+  bool limitsStopped = false;
+  readConfidenceLimits(folder / "t.lim", limits, &limitsStopped);
+  const bool stopped = run.outcome.stopped() || limitsStopped || (summaryRead && summary.scanStopped);
+  int failed = 0;
+  if (summaryRead) {
+    for (const FailedScanPoint& point : summary.scanFailedPoints) {
+      for (size_t j = 0; j < scanLogic_.size(); ++j) {
+        if (scanLogic_[j] != point.logic || point.values.empty()) continue;
+        scan_.failed[j + 1].push_back(point.values.size() > j ? point.values[j] : point.values.front());
+        ++failed;
+        break;
+      }
+    }
+  }
+  QString text = stopped ? QStringLiteral("Scan stopped by Cancel; the points reached so far are shown.")
+                         : QStringLiteral("Analysis is complete.");
+  if (failed > 0)
+    text += QStringLiteral(" The refit failed at ") + QString::number(failed) +
+            QStringLiteral(" scan points, marked apart by grey crosses.");
+  txtcalculating_->setText(text);
   comboNfitplot_->setCurrentIndex(1);
   showScanned(2);
   comboNfitplot_->setCurrentIndex(0);
@@ -442,9 +521,6 @@ GraphFigure CovarianceWindow::figure() const {
 
 void CovarianceWindow::closeWindow() {
   commitEditor();
-  ScanSetup& stored = session_.scanSetup();
-  for (int c = 1; c <= scannedCount(); ++c)
-    for (int r = 0; r < kSetupRows; ++r) stored.cells[c][r] = cellText(r, c).toStdString();
   comboFitP_->hide();
   hide();
 }

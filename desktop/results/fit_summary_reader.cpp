@@ -272,6 +272,29 @@ SummaryRead parseFitSummary(std::string_view json, const std::string& fileName, 
     }
   }
 
+  // How a scan ended, when it did not simply run to its end.
+  if (top.contains(QLatin1String("scan_stopped"))) {
+    const QJsonValue v = top.value(QLatin1String("scan_stopped"));
+    if (!v.isBool() && fault.empty()) fault = "field \"scan_stopped\" is not true or false";
+    summary.scanStopped = v.toBool();
+  }
+  if (top.contains(QLatin1String("scan_failed_points"))) {
+    const std::vector<QJsonObject> failed = objects(root.array("scan_failed_points"), "scan_failed_points", fault);
+    for (size_t i = 0; i < failed.size(); ++i) {
+      Fields f(failed[i], indexed("scan_failed_points", static_cast<int>(i)), fault);
+      FailedScanPoint point;
+      point.logic = f.integer("logic");
+      // One scanned parameter gives one grid value; the list form names one per parameter.
+      for (const char* key : {"values", "value"}) {
+        const QJsonValue v = failed[i].value(QLatin1String(key));
+        if (v.isDouble()) point.values.push_back(v.toDouble());
+        for (const QJsonValue& item : v.toArray())
+          if (item.isDouble()) point.values.push_back(item.toDouble());
+      }
+      summary.scanFailedPoints.push_back(point);
+    }
+  }
+
   if (!fault.empty()) return {SummaryReadStatus::kInvalid, fileName + ": " + fault};
   out = std::move(summary);
   return {SummaryReadStatus::kRead, {}};
@@ -285,25 +308,20 @@ SummaryRead readFitSummary(const std::filesystem::path& file, FitSummaryFile& ou
   return parseFitSummary(text, file.string(), out);
 }
 
-namespace {
-
-bool lastWritten(const std::vector<std::string>& lines, size_t n) {
-  for (size_t k = n + 1; k < lines.size(); ++k)
-    if (!words(lines[k]).empty()) return false;
-  return true;
-}
-
-}  // namespace
-
 SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const std::string& fileName,
-                                  std::vector<ConfidenceLimitRow>& out) {
+                                  std::vector<ConfidenceLimitRow>& out, bool* stopped) {
   std::vector<ConfidenceLimitRow> limits;
+  bool stoppedLine = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::vector<std::string> w = words(lines[n]);
     if (w.empty()) continue;
-    const std::string where = "line " + std::to_string(n + 1);
+    if (stoppedLine) return invalid(fileName, "line " + std::to_string(n + 1), "text after the line \"stopped\"");
     // A scan stopped on request ends its file with this word (the kernel's confidence_limits.h).
-    if (w.size() == 1 && w[0] == "stopped" && lastWritten(lines, n)) continue;
+    if (w.size() == 1 && w[0] == "stopped") {
+      stoppedLine = true;
+      continue;
+    }
+    const std::string where = "line " + std::to_string(n + 1);
     ConfidenceLimitRow row;
     if (!parseWhole(w[0], row.logic) || row.logic < 1) return invalid(fileName, where, "logic number \"" + w[0] + "\"");
     if (w.size() < 2 || !parseDouble(w[1], row.p)) return invalid(fileName, where, "field p is not a number");
@@ -326,15 +344,17 @@ SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const s
     limits.push_back(row);
   }
   out = std::move(limits);
+  if (stopped) *stopped = stoppedLine;
   return {SummaryReadStatus::kRead, {}};
 }
 
-SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out) {
+SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out,
+                                 bool* stopped) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return {SummaryReadStatus::kMissing, {}};
   std::vector<std::string> lines;
   if (!readTextLines(file, lines)) return invalid(file.string(), "line 1", "the file cannot be read");
-  return parseConfidenceLimits(lines, file.string(), out);
+  return parseConfidenceLimits(lines, file.string(), out, stopped);
 }
 
 std::string significantText(const std::optional<double>& value, int digits) {

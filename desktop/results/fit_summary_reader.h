@@ -62,6 +62,13 @@ struct ConfidenceLimitRow {
   bool upperCoarse = false;
 };
 
+// A grid point of a confidence scan whose refit failed: the scanned logic number and the grid
+// value(s) it was held at.
+struct FailedScanPoint {
+  int logic = 0;
+  std::vector<double> values;
+};
+
 struct FitSummaryFile {
   std::string answerFile;
   std::string end;  // how the fit ended, e.g. "converged"
@@ -78,6 +85,8 @@ struct FitSummaryFile {
   std::vector<SummaryConstantRow> constants;
   std::vector<ConfidenceLimitRow> limits;         // only after a confidence scan
   std::vector<ConfidenceLimitRow> profileLimits;  // the standard levels, after a scan
+  bool scanStopped = false;                       // the scan was stopped before its end
+  std::vector<FailedScanPoint> scanFailedPoints;
 };
 
 enum class SummaryReadStatus { kRead, kMissing, kInvalid };
@@ -94,11 +103,13 @@ SummaryRead readFitSummary(const std::filesystem::path& file, FitSummaryFile& ou
 // The limits file: per line a logic number, p, the level, the lower and the upper bound,
 // blank-separated; a bound is a number, the two words "not reached", or "none". Then, where the
 // kernel writes them, a mark for each bound ("coarse" or "fine") and, on the lines of the
-// standard limits, the basis ("estimated" or "known"). A last line "stopped" (a scan stopped on
-// request) is no row. Blank lines are skipped; LF and CR LF both end a line.
+// standard limits, the basis ("estimated" or "known"). Blank lines are skipped; LF and CR LF
+// both end a line. A scan stopped before its end closes the file with a line "stopped", which is
+// no row; `stopped` (when given) tells whether it did.
 SummaryRead parseConfidenceLimits(const std::vector<std::string>& lines, const std::string& fileName,
-                                  std::vector<ConfidenceLimitRow>& out);
-SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out);
+                                  std::vector<ConfidenceLimitRow>& out, bool* stopped = nullptr);
+SummaryRead readConfidenceLimits(const std::filesystem::path& file, std::vector<ConfidenceLimitRow>& out,
+                                 bool* stopped = nullptr);
 
 // Display texts, independent of the process locale: `digits` significant digits, and "" for a
 // number the kernel could not form.

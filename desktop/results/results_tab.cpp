@@ -1,8 +1,6 @@
 #include "results/results_tab.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/fixed_column.h"
@@ -51,8 +50,8 @@ int twipsToPixels(int twips) { return twips / 15; }
 
 }  // namespace
 
-ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& runner, QWidget* parent)
-    : QWidget(parent), session_(session), dialogs_(dialogs), runner_(runner) {
+ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs, QWidget* parent)
+    : QWidget(parent), session_(session), dialogs_(dialogs), runs_(runs) {
   auto* chiTabs = new QTabWidget;
   chiTabs->setObjectName(QStringLiteral("SSTabResults"));
   for (int page = 0; page < 2; ++page) {
@@ -133,25 +132,46 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   connect(cmdtransfer_, &QPushButton::clicked, this, &ResultsTab::transferResults);
   connect(cmdOKGraph_, &QPushButton::clicked, this, &ResultsTab::openFitGraph);
   connect(cmdcovariance, &QPushButton::clicked, this, &ResultsTab::openCovariance);
+  resultsGeneration_ = session_.results().generation;
+  connect(&session_, &Session::changed, this, [this](Session::Changes what) {
+    if (what.testFlag(Session::Results)) showResultsState();
+  });
+  showResultsState();
 }
 
 ResultsTab::~ResultsTab() = default;
 
-void ResultsTab::setRunResultsAvailable(bool available) {
-  cmrescopy_->setEnabled(available);
-  cmdcovariance_->setEnabled(available);
+void ResultsTab::showResultsState() {
+  const ShownResults& shown = session_.results();
+  if (shown.generation != resultsGeneration_) {
+    resultsGeneration_ = shown.generation;
+    clearShown();
+  }
+  cmrescopy_->setEnabled(shown.runFiles);
+  cmdcovariance_->setEnabled(shown.runFiles);
+  cmdDisplayRes_->setEnabled(shown.loadedFiles);
+  cmdOKGraph_->setEnabled(shown.loadedFiles);
 }
 
-bool ResultsTab::runResultsAvailable() const { return cmrescopy_->isEnabled(); }
-
-void ResultsTab::setLoadedResultsAvailable() {
-  cmdDisplayRes_->setEnabled(true);
-  cmdOKGraph_->setEnabled(true);
+void ResultsTab::clearShown() {
+  emptyMasterTable(results_);
+  results_ = MasterTable();
+  refreshTable();
+  for (int e = 1; e <= kMaxExperiments; ++e) {
+    lblcalcexp_[e - 1]->setText(QStringLiteral(" %1:").arg(e));
+    lblcalcexp_[e - 1]->setToolTip(QString());
+    mskchivalues_[e - 1]->clear();
+  }
+  for (QLineEdit* box : {txtTotalChi_, txtdate_, txttime_, txtdegfreed_, txtfittedparm_, txtfixedparm_}) box->clear();
+  for (QLabel* label : {lblansused_, lblmodelused_}) {
+    label->clear();
+    label->setToolTip(QString());
+  }
+  uncertainty_->clear();
+  delete form2_;
 }
 
 QString ResultsTab::answerFilePath() const { return session_.savedAnswerFile(); }
-
-ScanSetup& ResultsTab::scanSetup() { return session_.scanSetup(); }
 
 void ResultsTab::refreshTable() {
   const QSignalBlocker blocker(grid_);
@@ -197,11 +217,11 @@ void ResultsTab::displayLastResults() {
   }
   lblansused_->setText(fromStd(fileNamePart(answer.toStdString())));
   lblansused_->setToolTip(answer);
+  session_.setShownResults(answer);
   const QString model = fromStd(fileNamePart(project.modelFileName));
   lblmodelused_->setText(model);
   lblmodelused_->setToolTip(model);
   displayres(base);
-  cmdOKGraph_->setEnabled(true);
 }
 
 bool ResultsTab::displayres(const std::string& base) {
@@ -273,7 +293,6 @@ void ResultsTab::copyResults() {
                                           "correctly!? Rerun \"Calculate\" to recreate files."));
     return;
   }
-  cmdDisplayRes_->setEnabled(true);
   displayLastResults();
   emit tabRequested(3);
 }
@@ -281,7 +300,7 @@ void ResultsTab::copyResults() {
 void ResultsTab::transferResults() {
   const ProjectModel& project = session_.project();
   const std::filesystem::path folder = session_.applicationFolder().toStdString();
-  const QString target = lblansused_->toolTip();
+  const QString target = session_.results().answerFile;
   std::vector<std::string> kernelAnswer;
   std::vector<std::string> transferred;
   std::vector<std::string> dataPaths;
@@ -306,16 +325,14 @@ void ResultsTab::transferResults() {
                                               "was. Check that the folder can be written."));
     return;
   }
-  QElapsedTimer clock;
-  clock.start();
   cmdtransfer_->setText(QString());
   // The reloaded file is only shown, not run again.
   const bool runAfterLoad = session_.runAfterLoad();
   session_.setRunAfterLoad(false);
   emit loadRequested(target);
   session_.setRunAfterLoad(runAfterLoad);
-  while (clock.elapsed() < kTransferMilliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  cmdtransfer_->setText(QStringLiteral("Transfer results to answerfile"));
+  QTimer::singleShot(kTransferMilliseconds, cmdtransfer_,
+                     [button = cmdtransfer_] { button->setText(QStringLiteral("Transfer results to answerfile")); });
 }
 
 void ResultsTab::openFitGraph() {
@@ -341,7 +358,7 @@ void ResultsTab::openFitGraph() {
 }
 
 void ResultsTab::openCovariance() {
-  if (!form8_) form8_ = new CovarianceWindow(session_, results_, dialogs_, runner_, this);
+  if (!form8_) form8_ = new CovarianceWindow(session_, results_, dialogs_, runs_, this);
   form8_->open();
 }
 

@@ -17,7 +17,7 @@ namespace talvorgui {
 
 class CovarianceWindow;
 class FitGraphWindow;
-class KernelRunner;
+class RunProgress;
 class Session;
 class UncertaintyPanel;
 class UserDialogs;
@@ -25,15 +25,16 @@ class UserDialogs;
 // The main window's "Results/Analysis-4" page: chi-squares and counts of the last run, the
 // results table MSHFlexGrid2, and the commands that copy results beside the answer file, take
 // them back into it, and open the fit graph and the covariance window. It reads the project and
-// the paths from the session and asks the main window for a tab or a load by signal.
+// the paths from the session and asks the main window for a tab or a load by signal. Which
+// commands may read result files, and whose results are shown, is the session's state: when it
+// is reset (another project loaded, a new run started) everything shown of the old results goes.
 class ResultsTab : public QWidget {
   Q_OBJECT
  public:
-  ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& runner, QWidget* parent = nullptr);
+  ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs, QWidget* parent = nullptr);
   ~ResultsTab() override;
 
   const MasterTable& resultsTable() const { return results_; }
-  ScanSetup& scanSetup();
 
   // cmdDisplayRes, cmrescopy, cmdtransfer, cmdOKGraph, cmdcovariance.
   void displayLastResults();
@@ -42,12 +43,6 @@ class ResultsTab : public QWidget {
   void openFitGraph();
   void openCovariance();
   CovarianceWindow* covarianceWindow() { return form8_; }
-  // After a run: cmrescopy and cmdcovariance may read the new result files (or, before a run,
-  // may not).
-  void setRunResultsAvailable(bool available);
-  bool runResultsAvailable() const;
-  // After a load: cmdDisplayRes and cmdOKGraph may read the loaded project's result files.
-  void setLoadedResultsAvailable();
 
  signals:
   // Page `index` of the main window's tabs should be shown.
@@ -60,11 +55,15 @@ class ResultsTab : public QWidget {
   bool displayres(const std::string& base);
   void refreshTable();
   void clearTable();
+  // The commands the session's results allow; everything shown goes when they were reset.
+  void showResultsState();
+  void clearShown();
 
   Session& session_;
   UserDialogs& dialogs_;
-  KernelRunner& runner_;
+  RunProgress& runs_;
   MasterTable results_;
+  int resultsGeneration_ = 0;
   std::array<QLabel*, kMaxExperiments> lblcalcexp_{};
   std::array<QLineEdit*, kMaxExperiments> mskchivalues_{};
   QLineEdit* txtTotalChi_ = nullptr;

@@ -20,6 +20,8 @@
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/model_tab.h"
+#include "project/run_progress.h"
+#include "project/simulation_panel.h"
 #include "results/results_tab.h"
 #include "shell/grid_keys.h"
 #include "shell/project_files_controller.h"
@@ -65,19 +67,21 @@ MainWindow::MainWindow(std::unique_ptr<Session> session, UserDialogs& dialogs, S
   build();
 }
 
-// The child windows hold references into the session: they go before it does.
+// A run still going is stopped and waited for (it calls the runner), and the child windows,
+// which hold references into the session, go before it does.
 MainWindow::~MainWindow() {
-  const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  qDeleteAll(children);
+  delete runs_;
+  const QObjectList kids = children();
+  for (QObject* child : kids)
+    if (child->isWidgetType()) delete child;
 }
 
 void MainWindow::build() {
   setObjectName(QStringLiteral("form1"));
   setWindowTitle(QStringLiteral("GUI for TALVOR "));
-  ProjectModel& project = session_->project();
-
-  modelTab_ = new ModelTab(project, dialogs_);
-  experimentsTab_ = new ExperimentsTab(project, opener_, applicationFolder());
+  runs_ = new RunProgress(*runner_, this, this);
+  modelTab_ = new ModelTab(*session_, dialogs_);
+  experimentsTab_ = new ExperimentsTab(*session_, opener_);
   tabs_ = new QTabWidget;
   tabs_->setObjectName(QStringLiteral("SSTab1"));
   tabs_->addTab(withExitButton(modelTab_, 0), QStringLiteral("Model-1"));
@@ -86,29 +90,28 @@ void MainWindow::build() {
   tabs_->addTab(withExitButton(createResultsTab(), 3), QStringLiteral("Results/Analysis-4"));
   setCentralWidget(tabs_);
 
-  form5_ = new MasterTableWindow(project, session_->masterTable(), this);
+  form5_ = new MasterTableWindow(*session_, this);
   connect(form5_, &MasterTableWindow::inputRefused, this,
           [this](const QString& message) { dialogs_.message(form5_, message); });
   // Model Making Tool: the drawing replaces the model and the master table's starting values.
-  form7_ = new ModelToolWindow(project, session_->masterTable().store, dialogs_, this);
+  form7_ = new ModelToolWindow(*session_, dialogs_, this);
   connect(modelTab_, &ModelTab::modelToolRequested, form7_, &ModelToolWindow::openTool);
-  // The drawing is a new project: no fix mark or link pattern of the old table may stay.
-  connect(form7_, &ModelToolWindow::modelAccepted, this, [this] {
-    emptyMasterTable();
-    refreshProject();
-  });
   createMenus();
   installShortcuts(*this, opener_, applicationFolder());
   new GridKeys(this);
   // The file side: save, load, recent files and Calculate.
-  files_ = new ProjectFilesController(*this, dialogs_, opener_);
+  files_ = new ProjectFilesController(*this, *session_, dialogs_, opener_, *runs_,
+                                      RunDisplays{lblcalculate_, rtbprogress_, txterrors_, parametersGrid_});
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 1) files_->simulationPanel()->setUpMode();
+  });
+  // The end of a run asked for by EXIT or by closing, once every window has shown the run's end.
+  connect(runs_, &RunProgress::finished, this, &MainWindow::endIfAsked, Qt::QueuedConnection);
 
-  connect(modelTab_, &ModelTab::projectChanged, this, &MainWindow::refreshProject);
-  connect(experimentsTab_, &ExperimentsTab::projectChanged, this, &MainWindow::refreshProject);
-  connect(experimentsTab_, &ExperimentsTab::experimentTypeChanged, this, &MainWindow::emptyMasterTable);
-  connect(session_, &Session::projectChanged, this, &MainWindow::refreshProject);
-  connect(session_, &Session::masterTableChanged, form5_, &MasterTableWindow::refresh);
-  connect(session_, &Session::pathsChanged, this, &MainWindow::showPaths);
+  connect(session_, &Session::changed, this, [this](Session::Changes what) {
+    if (what & (Session::Model | Session::Experiments)) refreshProject();
+    if (what & Session::Paths) showPaths();
+  });
   connect(session_, &Session::recentFilesChanged, this, &MainWindow::showRecentFiles);
   connect(session_, &Session::runAfterLoadChanged, ralAction_, &QAction::setChecked);
   connect(ralAction_, &QAction::toggled, session_, &Session::setRunAfterLoad);
@@ -150,7 +153,7 @@ QWidget* MainWindow::withExitButton(QWidget* page, int index) {
 
 QWidget* MainWindow::createParametersTab() {
   auto* page = new QWidget;
-  auto* grid = new QGridLayout(page);
+  auto* grid = parametersGrid_ = new QGridLayout(page);
   cmdmastert_ = button("cmdmastert", "Master Table for All Variables");
   auto* load = button("CmdLoad", "Load Answer file",
                       "loads  file containing location of experimental data and model (usually *.ans)");
@@ -196,7 +199,7 @@ QWidget* MainWindow::createParametersTab() {
 
   connect(cmdmastert_, &QPushButton::clicked, this, &MainWindow::buildAndShowMasterTable);
   connect(load, &QPushButton::clicked, this, [this] {
-    project().loaded = false;
+    session_->edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
     emit loadAnswerFileClicked();
   });
   connect(cmdreload_, &QPushButton::clicked, this, &MainWindow::reloadClicked);
@@ -211,7 +214,7 @@ QWidget* MainWindow::createParametersTab() {
 // Results side: chi-squares, the results table, copying and transfer of results, fit graph and
 // covariance window.
 QWidget* MainWindow::createResultsTab() {
-  resultsTab_ = new ResultsTab(*session_, dialogs_, *runner_);
+  resultsTab_ = new ResultsTab(*session_, dialogs_, *runs_);
   connect(resultsTab_, &ResultsTab::tabRequested, this, &MainWindow::showTab);
   connect(resultsTab_, &ResultsTab::loadRequested, this, &MainWindow::loadAnswerFile);
   return resultsTab_;
@@ -247,15 +250,15 @@ void MainWindow::buildAndShowMasterTable() {
     dialogs_.message(this, QString::fromStdString(problem));
     return;
   }
-  buildMasterTable(masterTable(), project());
-  form5_->refresh();
+  session_->edit(Session::MasterTable,
+                 [](ProjectModel& project, MasterTableState& table) { buildMasterTable(table, project); });
   form5_->show();
   form5_->raise();
 }
 
 void MainWindow::emptyMasterTable() {
-  talvorgui::emptyMasterTable(masterTable().table);
-  form5_->refresh();
+  session_->edit(Session::MasterTable,
+                 [](ProjectModel&, MasterTableState& table) { talvorgui::emptyMasterTable(table.table); });
 }
 
 void MainWindow::loadAnswerFile(const QString& path) {
@@ -266,7 +269,7 @@ void MainWindow::loadAnswerFile(const QString& path) {
 void MainWindow::rememberLoadedFile(const QString& path) { session_->rememberRecentFile(path); }
 
 void MainWindow::openRecentFile(int index) {
-  project().loaded = false;
+  session_->edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
   const QString path = session_->recentFile(index);
   if (path.isEmpty()) return;
   lblcalculate_->clear();
@@ -280,6 +283,12 @@ void MainWindow::applyConfig(const DesktopConfig& config) { session_->applyConfi
 DesktopConfig MainWindow::currentConfig() const { return session_->config(); }
 
 void MainWindow::exitProgram() {
+  // The kernel works in the program's folder: a run is stopped and its end waited for first.
+  if (runs_->running()) {
+    endRequest_ = EndRequest::kExit;
+    runs_->cancel();
+    return;
+  }
   const QString configPath = applicationFolder() + QStringLiteral("/config.txt");
   writeTextLines(configPath.toStdString(), desktopConfigLines(currentConfig()));
   restoreSeparators(savedSeparators_);
@@ -287,7 +296,20 @@ void MainWindow::exitProgram() {
   close();
 }
 
+void MainWindow::endIfAsked() {
+  const EndRequest request = endRequest_;
+  endRequest_ = EndRequest::kNone;
+  if (request == EndRequest::kExit) exitProgram();
+  if (request == EndRequest::kClose) close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (runs_->running()) {
+    if (endRequest_ == EndRequest::kNone) endRequest_ = EndRequest::kClose;
+    runs_->cancel();
+    event->ignore();
+    return;
+  }
   form5_->close();
   event->accept();
   emit programEnded();

@@ -12,6 +12,7 @@
 #include "shell/desktop_locale.h"
 
 class QAction;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,7 @@ class ModelToolWindow;
 class ModelTab;
 class ProjectFilesController;
 class ResultsTab;
+class RunProgress;
 class SystemOpener;
 class UserDialogs;
 
@@ -43,8 +45,10 @@ class MainWindow : public QMainWindow {
 
   Session& session() { return *session_; }
   KernelRunner& runner() { return *runner_; }
-  ProjectModel& project() { return session_->project(); }
-  MasterTableState& masterTable() { return session_->masterTable(); }
+  // The one kernel run at a time, Calculate's or the confidence scan's.
+  RunProgress& runs() { return *runs_; }
+  const ProjectModel& project() const { return session_->project(); }
+  const MasterTableState& masterTable() const { return session_->masterTable(); }
   MasterTableWindow* masterTableWindow() { return form5_; }
   // Model Making Tool (form7), opened by "Model Making Tool" on the model tab.
   ModelToolWindow* modelToolWindow() { return form7_; }
@@ -72,7 +76,8 @@ class MainWindow : public QMainWindow {
   void openRecentFile(int index);
   // Hands a path to the answer-file loader and enables "Reload File".
   void loadAnswerFile(const QString& path);
-  // EXIT buttons and File > Exit: writes config.txt, puts the separators back, closes.
+  // EXIT buttons and File > Exit: writes config.txt, puts the separators back, closes. During a
+  // run: cancels it, and ends once the kernel has stopped.
   void exitProgram();
 
  signals:
@@ -95,11 +100,18 @@ class MainWindow : public QMainWindow {
   void createMenus();
   void setAdvancedOptionsShown(bool shown);
   void openKernelCopy(const char* fileName, const QString& requiredFile);
+  // A run has ended: the end EXIT or closing asked for meanwhile.
+  void endIfAsked();
+
+  enum class EndRequest { kNone, kExit, kClose };
 
   std::unique_ptr<Session> ownedSession_;
   std::unique_ptr<KernelRunner> ownedRunner_;
   Session* session_ = nullptr;
   KernelRunner* runner_ = nullptr;
+  RunProgress* runs_ = nullptr;
+  EndRequest endRequest_ = EndRequest::kNone;
+  QGridLayout* parametersGrid_ = nullptr;
   UserDialogs& dialogs_;
   SystemOpener& opener_;
   SavedSeparators savedSeparators_;

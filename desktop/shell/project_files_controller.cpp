@@ -1,18 +1,12 @@
 #include "shell/project_files_controller.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
@@ -23,9 +17,8 @@
 #include "project/answer_file_loader.h"
 #include "project/answer_file_writer.h"
 #include "project/experiments_tab.h"
-#include "project/master_table_window.h"
 #include "project/project_files.h"
-#include "project/run_progress.h"
+#include "project/session.h"
 #include "project/simulation_panel.h"
 #include "results/results_tab.h"
 #include "shell/main_window.h"
@@ -52,12 +45,18 @@ QPushButton* button(const char* name, const char* caption, const QString& tip = 
 
 }  // namespace
 
-ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& dialogs, SystemOpener& opener)
-    : QObject(&window), window_(window), dialogs_(dialogs), opener_(opener) {
+ProjectFilesController::ProjectFilesController(MainWindow& window, Session& session, UserDialogs& dialogs,
+                                               SystemOpener& opener, RunProgress& runs, const RunDisplays& displays)
+    : QObject(&window),
+      window_(window),
+      session_(session),
+      dialogs_(dialogs),
+      opener_(opener),
+      runs_(runs),
+      lblcalculate_(displays.lblcalculate),
+      rtbprogress_(displays.rtbprogress),
+      txterrors_(displays.txterrors) {
   setObjectName(QStringLiteral("projectFiles"));
-  lblcalculate_ = window.findChild<QLabel*>(QStringLiteral("lblcalculate"));
-  rtbprogress_ = window.findChild<QTextEdit*>(QStringLiteral("rtbprogress"));
-  txterrors_ = window.findChild<QTextEdit*>(QStringLiteral("txterrors"));
 
   // The buttons join the parameters tab, below the buttons already there.
   auto* row = new QHBoxLayout;
@@ -72,21 +71,13 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   for (QWidget* w : std::initializer_list<QWidget*>{save, cmdresave_, calculate, location, viewAnswer, viewModel})
     row->addWidget(w);
   row->addStretch();
-  if (auto* anchor = window.findChild<QPushButton*>(QStringLiteral("cmdmastert"))) {
-    if (auto* grid = qobject_cast<QGridLayout*>(anchor->parentWidget()->layout()))
-      grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
-  }
+  QGridLayout* grid = displays.buttons;
+  grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
 
   // Simulation experiments are laid out on the experiments tab, below its rows.
   ExperimentsTab& experiments = *window.experimentsTab();
-  simulation_ = new SimulationPanel(window.project(), experiments, dialogs, &experiments);
+  simulation_ = new SimulationPanel(session_, experiments, dialogs, &experiments);
   experiments.layout()->addWidget(simulation_);
-  if (auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab1")))
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
-      if (index == 1) simulation_->setUpMode();
-    });
-  if (auto* chsim = window.findChild<QCheckBox*>(QStringLiteral("chsim")))
-    connect(chsim, &QCheckBox::toggled, simulation_, &SimulationPanel::setUpMode);
   auto* makeExperiments = button("cmdmakexp", "Create simulation experiments");
   makeExperiments->hide();
   row->insertWidget(0, makeExperiments);
@@ -94,23 +85,23 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
 
   connect(save, &QPushButton::clicked, this, &ProjectFilesController::saveFilesAs);
   connect(cmdresave_, &QPushButton::clicked, this, [this] {
-    if (session().hasSavedAnswerFile()) filesToSave(session().savedAnswerFile(), false);
+    if (session_.hasSavedAnswerFile()) filesToSave(session_.savedAnswerFile(), false);
   });
-  connect(calculate, &QPushButton::clicked, this, &ProjectFilesController::calculate);
+  connect(calculate, &QPushButton::clicked, this, [this] { this->calculate(); });
   connect(location, &QPushButton::clicked, this, [this] {
     const QString path = dialogs_.openFile(&window_, QString());
     if (path.isEmpty()) {
       dialogs_.message(&window_, QStringLiteral("location of TALVORg.EXE needed for execution!"));
-      window_.setKernelLibraryText(QString());
+      session_.setKernelLibrary(QString());
       return;
     }
-    window_.setKernelLibraryText(path);
+    session_.setKernelLibrary(path);
   });
   connect(viewAnswer, &QPushButton::clicked, this, [this] {
-    QString path = session().loadedFile();
+    QString path = session_.loadedFile();
     if (!QFileInfo(path).isFile()) {
       // Without a loaded file the editor opens on an empty scratch file.
-      path = window_.applicationFolder() + QStringLiteral("/temp/preview.txt");
+      path = session_.applicationFolder() + QStringLiteral("/temp/preview.txt");
       QFile scratch(path);
       if (scratch.open(QIODevice::WriteOnly | QIODevice::Truncate)) scratch.close();
     }
@@ -118,20 +109,24 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, UserDialogs& 
   });
   connect(viewModel, &QPushButton::clicked, this, [this] {
     // The model file named by the project, in the folder of the file last loaded.
-    QString folder = session().lookupFolder();
-    if (folder.isEmpty()) folder = QFileInfo(session().loadedFile()).absolutePath();
-    opener_.open(QUrl::fromLocalFile(folder + u'/' + QString::fromStdString(window_.project().modelFileName)));
+    QString folder = session_.lookupFolder();
+    if (folder.isEmpty()) folder = QFileInfo(session_.loadedFile()).absolutePath();
+    opener_.open(QUrl::fromLocalFile(folder + u'/' + QString::fromStdString(session_.project().modelFileName)));
+  });
+  connect(&runs_, &RunProgress::finished, this, &ProjectFilesController::calculationEnded);
+  // The kernel reads the project's copies while it runs: they are not rewritten meanwhile.
+  connect(&runs_, &RunProgress::runningChanged, this, [save, calculate](bool running) {
+    save->setEnabled(!running);
+    calculate->setEnabled(!running);
   });
   connect(&window, &MainWindow::answerFileRequested, this, &ProjectFilesController::loadFile);
   connect(&window, &MainWindow::loadAnswerFileClicked, this, &ProjectFilesController::chooseAndLoad);
   connect(&window, &MainWindow::reloadClicked, this, &ProjectFilesController::reload);
 }
 
-Session& ProjectFilesController::session() { return window_.session(); }
-
 KernelFolders ProjectFilesController::kernelFolders() {
-  const QString folder = session().applicationFolder();
-  return {toPath(folder), toPath(session().kernelFolder()),
+  const QString folder = session_.applicationFolder();
+  return {toPath(folder), toPath(session_.kernelFolder()),
           toPath(folder + u'/' + QString::fromLatin1(KernelLibrary::fileName()))};
 }
 
@@ -144,13 +139,13 @@ void ProjectFilesController::clearRunDisplays() {
 void ProjectFilesController::saveFilesAs() { saveAs(); }
 
 bool ProjectFilesController::saveAs() {
-  const std::string missing = missingSettingsTable(toPath(window_.applicationFolder()));
+  const std::string missing = missingSettingsTable(toPath(session_.applicationFolder()));
   if (!missing.empty()) {
     dialogs_.message(&window_, QStringLiteral("File:  ") + QString::fromStdString(missing) +
                                    QStringLiteral(" does not exist! Reinstall program."));
     return false;
   }
-  if (trimmed(window_.project().modelFileName).empty()) {
+  if (trimmed(session_.project().modelFileName).empty()) {
     dialogs_.message(&window_, QStringLiteral("Please type a name for the model file in the model box"));
     return false;
   }
@@ -168,174 +163,189 @@ bool ProjectFilesController::saveAs() {
   }
   // The project takes the new names only once its files are written, so that a failed save
   // leaves the boxes as they were.
-  const std::string previousModelFile = window_.project().modelFileName;
-  window_.project().modelFileName = modelFile;
-  if (filesToSave(path, false) != SaveOutcome::kSaved) {
-    window_.project().modelFileName = previousModelFile;
-    window_.refreshProject();
+  const std::string previousModelFile = session_.project().modelFileName;
+  session_.edit(Session::Model, [&](ProjectModel& project, MasterTableState&) { project.modelFileName = modelFile; });
+  if (filesToSave(path, false).outcome != SaveOutcome::kSaved) {
+    session_.edit(Session::Model,
+                  [&](ProjectModel& project, MasterTableState&) { project.modelFileName = previousModelFile; });
     return false;
   }
-  session().setSavedAnswerFile(path);
+  session_.setSavedAnswerFile(path);
   // Data files named relative to a loaded file's folder are now found from the saved one.
-  session().setLookupFolder(QFileInfo(path).absolutePath());
-  window_.refreshProject();
+  session_.setLookupFolder(QFileInfo(path).absolutePath());
   cmdresave_->setEnabled(true);
   return true;
 }
 
-SaveOutcome ProjectFilesController::filesToSave(const QString& answerPath, bool calc, bool keepBackup) {
+SaveResult ProjectFilesController::filesToSave(const QString& answerPath, bool calc, bool keepBackup) {
   SaveRequest request{toPath(answerPath),
-                      toPath(window_.applicationFolder()),
-                      toPath(session().kernelFolder()),
+                      toPath(session_.applicationFolder()),
+                      toPath(session_.kernelFolder()),
                       toPath(window_.experimentsTab()->folder()),
                       calc,
-                      toPath(session().lookupFolder())};
+                      toPath(session_.lookupFolder())};
   request.keepBackup = keepBackup;
-  bool told = false;
+  SaveResult result;
   const SavePrompts prompts{
-      [this, &told](const std::string& text) {
-        told = true;
+      [this, &result](const std::string& text) {
+        result.explained = true;
         dialogs_.message(&window_, QString::fromStdString(text));
       },
       [this](const std::string& text) { return dialogs_.askYesNo(&window_, QString::fromStdString(text)); }};
-  const SaveOutcome outcome = saveProjectFiles(window_.project(), window_.masterTable().table, request, prompts);
-  window_.refreshProject();
-  if (outcome == SaveOutcome::kFailed && !calc && !told) dialogs_.message(&window_, kSaveFailed);
-  // A run stopped by a check already said why; the kernel's generic message is left for
-  // failures nobody has explained.
-  saidWhy_ = told;
-  return outcome;
+  // The save sets hidden conditions to 0 and rebuilds the logic numbers: a change of the project.
+  session_.edit(Session::Model | Session::Experiments, [&](ProjectModel& project, MasterTableState& table) {
+    result.outcome = saveProjectFiles(project, table.table, request, prompts);
+  });
+  if (result.outcome == SaveOutcome::kFailed && !calc && !result.explained) dialogs_.message(&window_, kSaveFailed);
+  return result;
 }
 
 void ProjectFilesController::criticalKernelError() {
   dialogs_.message(&window_, QStringLiteral("A critical error occured in the DLL!"));
 }
 
-void ProjectFilesController::calculate() {
+void ProjectFilesController::calculate(bool rewritesLoadedFile) {
+  // One run at a time: the kernel works in the program's one current folder.
+  if (runs_.running()) return;
   window_.showTab(2);
   lblcalculate_->clear();
-  ProjectModel& project = window_.project();
   const KernelFolders folders = kernelFolders();
-  KernelRunner& runner = window_.runner();
   const std::string missing = missingSettingsTable(folders.kernel);
   if (!missing.empty()) {
     dialogs_.message(&window_, QStringLiteral("File:  ") + QString::fromStdString(missing) +
                                    QStringLiteral(" does not exist! Reinstall program."));
     return;
   }
-  if (!runner.prepare(folders, project.simulation, staleRunFiles())) {
+  const bool simulation = session_.project().simulation;
+  if (!runs_.runner().prepare(folders, simulation, staleRunFiles())) {
     dialogs_.message(&window_, QStringLiteral("The file ") +
                                    QString::fromStdString((folders.kernel / "global.tbl").string()) +
                                    QStringLiteral(" cannot be written. The kernel's folder must be writable."));
     return;
   }
-  window_.resultsTab()->setRunResultsAvailable(false);
+  // Nothing of the results before this run may stay on show; the loaded project's own result
+  // files may still be displayed.
+  const bool loadedFiles = session_.results().loadedFiles;
+  session_.resetResults();
+  if (loadedFiles) session_.setLoadedResultsAvailable();
   // A loaded project has no answer file of its own yet: it gets one the user chooses, never
   // the file of the project saved before the load.
-  if (!session().hasSavedAnswerFile() && project.loaded && !saveAs()) return;
-  if (!session().hasSavedAnswerFile()) return;
-  if (filesToSave(session().savedAnswerFile(), true, keepBackupOnce_) != SaveOutcome::kSaved) {
-    if (!saidWhy_) criticalKernelError();
+  if (!session_.hasSavedAnswerFile() && session_.project().loaded && !saveAs()) return;
+  if (!session_.hasSavedAnswerFile()) return;
+  const SaveResult saved = filesToSave(session_.savedAnswerFile(), true, rewritesLoadedFile);
+  if (saved.outcome != SaveOutcome::kSaved) {
+    // A run stopped by a check already said why; the kernel's generic message is left for
+    // failures nobody has explained.
+    if (!saved.explained) criticalKernelError();
     return;
   }
 
   clearRunDisplays();
-  lblcalculate_->setText(QStringLiteral(" "));
-  KernelCall call = project.simulation
-                        ? ordinaryRunCall(leadingInteger(project.seed.text), leadingNumber(project.noise.text))
-                        : ordinaryRunCall(0, 0.0);
-  lblcalculate_->setText(project.simulation ? QStringLiteral("Performing simulation")
-                                            : QStringLiteral("Performing analysis"));
-  QCoreApplication::processEvents();
-  const ProgressRun run = runWithProgress(
-      &window_, runner, folders, call,
-      project.simulation ? QStringLiteral("Performing simulation") : QStringLiteral("Performing analysis"));
+  const ProjectModel& project = session_.project();
+  const KernelCall call = simulation
+                              ? ordinaryRunCall(leadingInteger(project.seed.text), leadingNumber(project.noise.text))
+                              : ordinaryRunCall(0, 0.0);
+  const QString title = simulation ? QStringLiteral("Performing simulation") : QStringLiteral("Performing analysis");
+  lblcalculate_->setText(title);
+  if (runs_.start(folders, call, title))
+    calculation_ = Calculation{simulation, rewritesLoadedFile, session_.results().generation};
+}
+
+void ProjectFilesController::calculationEnded(const ProgressRun& run) {
+  if (!calculation_) return;
+  const Calculation calculation = *calculation_;
+  calculation_.reset();
   const KernelRunOutcome& outcome = run.outcome;
   if (outcome.status == KernelRunStatus::kNotLoaded) {
     // The loader's own reason stays on screen beside the program's message.
     txterrors_->setPlainText(QString::fromStdString(outcome.message));
     criticalKernelError();
+    emit calculationFinished();
     return;
   }
-  lblcalculate_->setText(project.simulation ? QStringLiteral("Simulation done.") : QStringLiteral("Analysis done."));
-  // Stopped as the operator's S does: the values reached were saved as results. A simulation
-  // has no fit to stop and always runs to its end.
-  if (run.cancelled && !project.simulation)
-    lblcalculate_->setText(QStringLiteral("Analysis stopped by Cancel; the results reached so far were saved."));
+  // Stopped as the operator's S does: the values reached were saved as results. The kernel
+  // says how its run ended; a Cancel that came after the end changes nothing.
+  lblcalculate_->setText(calculation.simulation ? QStringLiteral("Simulation done.")
+                         : outcome.stopped()
+                             ? QStringLiteral("Analysis stopped by Cancel; the results reached so far were saved.")
+                             : QStringLiteral("Analysis done."));
   if (!outcome.done()) {
     // The library's own account of a call that left no log stays on screen.
     txterrors_->setPlainText(QString::fromStdString(outcome.message));
     criticalKernelError();
+    emit calculationFinished();
     return;
   }
   txterrors_->setPlainText(QString::fromStdString(outcome.errors));
   rtbprogress_->setPlainText(QString::fromStdString(outcome.output));
+  // Another project was loaded while the kernel worked: its results are not this project's.
+  const bool sameProject = session_.results().generation == calculation.generation;
   QTextCursor caret = rtbprogress_->textCursor();
   caret.setPosition(std::max(0, static_cast<int>(rtbprogress_->document()->characterCount()) - 1 - 5));
   rtbprogress_->setTextCursor(caret);
   rtbprogress_->ensureCursorVisible();
   if (outcome.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
-  window_.resultsTab()->setRunResultsAvailable(true);
+  if (sameProject) session_.setRunResultsAvailable(true);
+  if (sameProject && calculation.copyResults) window_.resultsTab()->copyResults();
+  emit calculationFinished();
 }
 
 void ProjectFilesController::chooseAndLoad() {
-  session().setLoadedFile(QString());
+  session_.setLoadedFile(QString());
   const QString path = dialogs_.openFile(&window_, kAnsFilter);
   if (path.isEmpty()) return;
   clearRunDisplays();
-  window_.project().loaded = false;
+  session_.edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
   window_.loadAnswerFile(path);
 }
 
 // Reload starts from a clean run: no old log on screen and no simulation left ticked.
 void ProjectFilesController::reload() {
   clearRunDisplays();
-  if (auto* chsim = window_.findChild<QCheckBox*>(QStringLiteral("chsim"))) chsim->setChecked(false);
-  window_.loadAnswerFile(session().loadedFileText());
+  session_.edit(Session::Experiments, [](ProjectModel& project, MasterTableState&) { setSimulation(project, false); });
+  window_.loadAnswerFile(session_.loadedFileText());
 }
 
 void ProjectFilesController::loadFile(const QString& path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
-  session().setLookupFolder(folder);
+  session_.setLookupFolder(folder);
   LoadedAnswerFile loaded;
   const LoadStatus status = readAnswerProject(toPath(path), toPath(folder), loaded);
   if (status.kind != LoadStatus::kLoaded) {
     dialogs_.message(&window_, QString::fromStdString(status.message));
-    if (!status.loadedText.empty()) session().setLoadedFile(QString::fromStdString(status.loadedText));
+    if (!status.loadedText.empty()) session_.setLoadedFile(QString::fromStdString(status.loadedText));
     return;
   }
-  for (const std::string& message : applyLoadedProject(window_.project(), window_.masterTable(), loaded))
-    dialogs_.message(&window_, QString::fromStdString(message));
-  window_.refreshProject();
-  window_.masterTableWindow()->refresh();
-  window_.resultsTab()->setLoadedResultsAvailable();
+  // Nothing shown of the project before may stay beside this one.
+  session_.resetResults();
+  std::vector<std::string> messages;
+  session_.edit(
+      Session::Model | Session::Experiments | Session::MasterTable,
+      [&](ProjectModel& project, MasterTableState& table) { messages = applyLoadedProject(project, table, loaded); });
+  session_.undoStack()->clear();
+  for (const std::string& message : messages) dialogs_.message(&window_, QString::fromStdString(message));
+  session_.setLoadedResultsAvailable();
 
   // The file browser shows the first experiment's folder and its kind of files.
   if (!loaded.experiments.empty()) {
     const QString suffix = QFileInfo(QString::fromStdString(loaded.experiments.front().dataFile)).suffix();
-    if (auto* filter = window_.findChild<QLineEdit*>(QStringLiteral("filterFile")))
-      filter->setText(QStringLiteral("*.") + suffix);
-    window_.experimentsTab()->setFolder(folder);
-    if (auto* refresh = window_.findChild<QPushButton*>(QStringLiteral("CmdRefresh"))) refresh->click();
+    window_.experimentsTab()->showFilesOfKind(folder, suffix);
   }
-  session().setLoadedFile(path);
+  session_.setLoadedFile(path);
   // A project loaded from another file is not the project saved before: nothing of it may be
   // written to that project's files. Reloading the saved file itself (Transfer does) keeps it.
-  const QString saved = session().savedAnswerFile();
+  const QString saved = session_.savedAnswerFile();
   if (saved.isEmpty() || QFileInfo(saved).canonicalFilePath() != info.canonicalFilePath()) {
-    session().setSavedAnswerFile(QString());
+    session_.setSavedAnswerFile(QString());
     cmdresave_->setEnabled(false);
   }
 
-  if (session().runAfterLoad() && !loaded.linkPatternsLost) {
-    session().setSavedAnswerFile(path);
-    keepBackupOnce_ = true;
-    calculate();
-    keepBackupOnce_ = false;
-    if (window_.resultsTab()->runResultsAvailable()) window_.resultsTab()->copyResults();
+  session_.rememberRecentFile(path);
+  if (session_.runAfterLoad() && !loaded.linkPatternsLost) {
+    session_.setSavedAnswerFile(path);
+    calculate(true);
   }
-  session().rememberRecentFile(path);
 }
 
 }  // namespace talvorgui

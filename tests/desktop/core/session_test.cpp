@@ -10,7 +10,10 @@ using namespace talvorgui;
 TEST(Session, PathsAreStateWithTheBoxesPlaceholdersOnlyForShow) {
   Session session(QStringLiteral("/opt/talvor"));
   int announced = 0;
-  QObject::connect(&session, &Session::pathsChanged, [&] { ++announced; });
+  QObject::connect(&session, &Session::changed, [&](Session::Changes what) {
+    EXPECT_EQ(what, Session::Changes(Session::Paths));
+    ++announced;
+  });
 
   EXPECT_FALSE(session.hasSavedAnswerFile());
   EXPECT_EQ(session.savedAnswerFileText(), QStringLiteral("Saved answer file"));
@@ -56,4 +59,63 @@ TEST(Session, RecentFilesAndRunAfterLoadComeFromAndGoToTheConfiguration) {
   EXPECT_EQ(recentChanges, 2);
   EXPECT_EQ(desktopConfigLines(session.config()),
             (std::vector<std::string>{"LF=3", "/runs/c.ans", "/runs/a.ans", "/runs/b.ans", "RAL= false"}));
+}
+
+// A window that changes the session while it refreshes is not told again inside that refresh:
+// the change is announced once, after every window has seen the first.
+TEST(Session, ChangesMadeWhileAnnouncingAreAnnouncedOnceAfterward) {
+  Session session(QStringLiteral("/opt/talvor"));
+  std::vector<std::pair<int, Session::Changes>> seen;  // depth of the handler, what it was told
+  int depth = 0;
+  QObject::connect(&session, &Session::changed, [&](Session::Changes what) {
+    seen.push_back({++depth, what});
+    if (what.testFlag(Session::Model))
+      session.edit(Session::MasterTable, [](ProjectModel&, MasterTableState& table) { table.lastBuildNexp = 3; });
+    --depth;
+  });
+  session.edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.modelFileName = "m.ans"; });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::make_pair(1, Session::Changes(Session::Model)));
+  EXPECT_EQ(seen[1], std::make_pair(1, Session::Changes(Session::MasterTable)));
+  EXPECT_EQ(session.masterTable().lastBuildNexp, 3);
+}
+
+// Every master-table edit goes on the one undo stack; undo and redo bring back each state and
+// announce it.
+TEST(Session, MasterTableEditsAreUndoneAndRedone) {
+  Session session(QStringLiteral("/opt/talvor"));
+  session.edit(Session::Model, [](ProjectModel& project, MasterTableState& table) {
+    project = defaultProjectModel();
+    resizeMasterTable(table.table, 3, 4);
+  });
+  int announced = 0;
+  QObject::connect(&session, &Session::changed, [&](Session::Changes what) {
+    if (what.testFlag(Session::MasterTable)) ++announced;
+  });
+  session.editMasterTable(QStringLiteral("value"), [](MasterTableState& t) { t.table.text(1, 1) = "1.5"; });
+  session.editMasterTable(QStringLiteral("mark"), [](MasterTableState& t) { t.table.text(1, 2) = "F"; });
+  // An edit that changes nothing is no step to undo.
+  session.editMasterTable(QStringLiteral("same"), [](MasterTableState& t) { t.table.text(1, 2) = "F"; });
+  EXPECT_EQ(session.undoStack()->count(), 2);
+  session.undoStack()->undo();
+  EXPECT_EQ(session.masterTable().table.text(1, 2), "");
+  EXPECT_EQ(session.masterTable().table.text(1, 1), "1.5");
+  session.undoStack()->undo();
+  EXPECT_EQ(session.masterTable().table.text(1, 1), "");
+  session.undoStack()->redo();
+  EXPECT_EQ(session.masterTable().table.text(1, 1), "1.5");
+  EXPECT_EQ(announced, 5);
+}
+
+// A reset forgets whose results are shown and which result files may be read.
+TEST(Session, ResetResultsForgetsWhatWasShown) {
+  Session session(QStringLiteral("/opt/talvor"));
+  session.setRunResultsAvailable(true);
+  session.setShownResults(QStringLiteral("/runs/a.ans"));
+  const int generation = session.results().generation;
+  session.resetResults();
+  EXPECT_FALSE(session.results().runFiles);
+  EXPECT_FALSE(session.results().loadedFiles);
+  EXPECT_TRUE(session.results().answerFile.isEmpty());
+  EXPECT_GT(session.results().generation, generation);
 }

@@ -78,6 +78,7 @@ void ProjectFilesTest::copyExample(const QString& name) {
 
 void ProjectFilesTest::runBeforeSaveDoesNothing() {
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY(dialogs_.messages.isEmpty());
   QVERIFY(widget<QLabel>("lblcalculate")->text().isEmpty());
   QVERIFY(widget<QTextEdit>("rtbprogress")->toPlainText().isEmpty());
@@ -109,7 +110,9 @@ void ProjectFilesTest::saveChecksComeFirst() {
   QVERIFY(after.open(QIODevice::ReadOnly));
   QCOMPARE(after.readAll(), before);
 
-  window_->project().experiments[0].conditions[kTemperatureCondition].text = '0';
+  window_->session().edit(Session::Experiments, [](ProjectModel& project, MasterTableState&) {
+    project.experiments[0].conditions[kTemperatureCondition].text = "0";
+  });
   dialogs_.paths = QStringList{user(QStringLiteral("zero.ans"))};
   widget<QPushButton>("CmdSave")->click();
   QCOMPARE(dialogs_.messages.takeLast(),
@@ -142,6 +145,7 @@ void ProjectFilesTest::loadSaveAndCalculate() {
   QCOMPARE(window_->project().logicNumbers.at(1, 3), 3);
 
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
   QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
@@ -164,6 +168,7 @@ void ProjectFilesTest::simulationWithSeedZero() {
   QVERIFY(window_->project().simulation);
   widget<QLineEdit>("txtseed")->setText(QStringLiteral("0"));
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Simulation done."));
   QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
@@ -177,6 +182,7 @@ void ProjectFilesTest::runAfterLoadAnalysesTheLoadedFile() {
   copyExample(QStringLiteral("two-titrations"));
   window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
   window_->loadAnswerFile(user(QStringLiteral("t.ans")));
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
   QCOMPARE(widget<QLineEdit>("txtansfile")->text(), user(QStringLiteral("t.ans")));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
@@ -211,11 +217,12 @@ void ProjectFilesTest::wrongFileTypeIsRefused() {
 // Two folding experiments laid out in the grid; the files go to the location box and become
 // the experiments' data files.
 void ProjectFilesTest::simulationGridCreatesAbscissaFiles() {
-  ProjectModel& project = window_->project();
-  setNumberOfExperiments(project, 2);
-  setExperimentType(project, 1, kFolding);
-  setExperimentType(project, 2, kTitrationFirst);
-  window_->refreshProject();
+  window_->session().edit(Session::Model | Session::Experiments, [](ProjectModel& project, MasterTableState&) {
+    setNumberOfExperiments(project, 2);
+    setExperimentType(project, 1, kFolding);
+    setExperimentType(project, 2, kTitrationFirst);
+  });
+  const ProjectModel& project = window_->project();
   widget<QCheckBox>("chsim")->click();
   widget<QLineEdit>("txtlocation")->setText(userFolder_->path());
   window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
@@ -250,10 +257,11 @@ void ProjectFilesTest::simulationGridCreatesAbscissaFiles() {
 // Enter in the selected experiment's file box writes that experiment's file alone; the hidden
 // Makeone command does the same.
 void ProjectFilesTest::enterInFileBoxCreatesOneFile() {
-  ProjectModel& project = window_->project();
-  setNumberOfExperiments(project, 1);
-  setExperimentType(project, 1, kFolding);
-  window_->refreshProject();
+  window_->session().edit(Session::Model | Session::Experiments, [](ProjectModel& project, MasterTableState&) {
+    setNumberOfExperiments(project, 1);
+    setExperimentType(project, 1, kFolding);
+  });
+  const ProjectModel& project = window_->project();
   widget<QCheckBox>("chsim")->click();
   widget<QLineEdit>("txtlocation")->setText(userFolder_->path());
   window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);

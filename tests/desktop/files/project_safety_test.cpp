@@ -124,6 +124,7 @@ void ProjectSafetyTest::saveALoadBCalculateLeavesAWhole() {
   dialogs_.paths = QStringList{user(QStringLiteral("a/A.ans"))};
   widget<QPushButton>("CmdSave")->click();
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
   const auto before = snapshot(user(QStringLiteral("a")));
@@ -134,12 +135,14 @@ void ProjectSafetyTest::saveALoadBCalculateLeavesAWhole() {
   // Cancelled: nothing runs, nothing is written.
   dialogs_.paths = QStringList{};
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QCOMPARE(dialogs_.messages.takeLast(), QStringLiteral("Save was canceled or problem writing file(s)"));
   QVERIFY(widget<QLabel>("lblcalculate")->text().isEmpty());
   QVERIFY(snapshot(user(QStringLiteral("a"))) == before);
 
   dialogs_.paths = QStringList{user(QStringLiteral("b/B.ans"))};
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
   QVERIFY(QFile::exists(user(QStringLiteral("b/bindm.ans"))));
@@ -162,6 +165,7 @@ void ProjectSafetyTest::examplesRunAfterLoadFromADottedFolder() {
   const QByteArray original = contents(answer);
   window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
   window_->loadAnswerFile(answer);
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
   QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
@@ -220,6 +224,7 @@ void ProjectSafetyTest::desktopFitEqualsTheConsoleKernels() {
 
   window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
   window_->loadAnswerFile(desk + QStringLiteral("/t.ans"));
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Analysis done."));
 
@@ -264,6 +269,7 @@ void ProjectSafetyTest::failedSaveLeavesNoTrace() {
   // A data file gone missing is named before the library is called.
   QVERIFY(QFile::remove(user(QStringLiteral("p/dimer.dat"))));
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QCOMPARE(dialogs_.messages.size(), 1);
   QVERIFY2(dialogs_.messages.first().startsWith(QStringLiteral("File: ") + user(QStringLiteral("p/dimer.dat"))),
            qPrintable(messages()));
@@ -278,6 +284,7 @@ void ProjectSafetyTest::covarianceWindowKeepsResultsAndSetUp() {
   dialogs_.paths = QStringList{user(QStringLiteral("c/cov.ans"))};
   widget<QPushButton>("CmdSave")->click();
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   widget<QPushButton>("cmdcovariance")->click();
   QVERIFY(QFile::exists(app(QStringLiteral("t.res"))));
@@ -285,7 +292,7 @@ void ProjectSafetyTest::covarianceWindowKeepsResultsAndSetUp() {
   CovarianceWindow* form8 = window_->resultsTab()->covarianceWindow();
   QVERIFY(form8 && form8->isVisible());
   auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
-  setup->setItem(2, 1, new QTableWidgetItem(QStringLiteral("1.5")));
+  typeIntoCell(setup, named<QLineEdit>(form8, QStringLiteral("mskinput")), 2, 1, QStringLiteral("1.5"));
   form8->close();
   QVERIFY(!form8->isVisible());
   widget<QPushButton>("cmdcovariance")->click();
@@ -306,6 +313,7 @@ void ProjectSafetyTest::simulationGraphShowsTheSimulatedValues() {
   widget<QCheckBox>("chsim")->click();
   widget<QLineEdit>("txtseed")->setText(QStringLiteral("0"));
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Simulation done."));
   widget<QPushButton>("cmrescopy")->click();
@@ -338,6 +346,7 @@ void ProjectSafetyTest::transferKeepsElementNamesAndABackup() {
   dialogs_.paths = QStringList{user(QStringLiteral("t/fit.ans"))};
   widget<QPushButton>("CmdSave")->click();
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   widget<QPushButton>("cmrescopy")->click();
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   const QByteArray saved = contents(user(QStringLiteral("t/fit.ans")));
@@ -366,6 +375,7 @@ void ProjectSafetyTest::runAfterLoadLeavesAFileWhoseLinksCannotBeShown() {
   }
   window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
   window_->loadAnswerFile(answer);
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY(!dialogs_.messages.isEmpty());
   QVERIFY2(dialogs_.messages.first().startsWith(QStringLiteral("Row 1 (")), qPrintable(messages()));
   QCOMPARE(contents(answer), text);
@@ -380,6 +390,7 @@ void ProjectSafetyTest::newProjectEmptiesResultsAndStaleScanColumns() {
   copyExample(QStringLiteral("dimer-titration"), user(QStringLiteral("n1")));
   window_->findChild<QAction*>(QStringLiteral("RAL"))->setChecked(true);
   window_->loadAnswerFile(user(QStringLiteral("n2/t.ans")));
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   auto* grid = widget<QTableWidget>("MSHFlexGrid2");
   QVERIFY(!grid->item(0, 2)->text().isEmpty());
@@ -404,6 +415,10 @@ void ProjectSafetyTest::newProjectEmptiesResultsAndStaleScanColumns() {
                    grid->item(r, c)->text() == QStringLiteral("N/A (leave blank)") ||
                    grid->item(r, c)->text() == QStringLiteral("Leave Blank"),
                qPrintable(grid->item(r, c)->text()));
+  // The new project has not run: there is nothing to scan yet. Opened all the same, the window
+  // holds no column of the old project's parameters.
+  QVERIFY(!widget<QPushButton>("cmdcovariance")->isEnabled());
+  widget<QPushButton>("cmdcovariance")->setEnabled(true);
   widget<QPushButton>("cmdcovariance")->click();
   QVERIFY(!setup->item(1, 1) || setup->item(1, 1)->text().isEmpty());
   QVERIFY(!setup->item(0, 1) || setup->item(0, 1)->text().isEmpty());

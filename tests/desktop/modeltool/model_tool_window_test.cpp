@@ -231,20 +231,21 @@ void ModelToolWindowTest::drawingWithoutMarksLeavesTheProject() {
 // A fix mark and a link pattern of the project before the drawing must not fix or link a
 // parameter of the drawn model.
 void ModelToolWindowTest::acceptedDrawingLeavesNoOldMarksOrLinks() {
-  ProjectModel& project = window_->project();
-  project.neleText = "1";
-  project.nspText = "2";
-  setNumberOfExperiments(project, 2);
-  activateModel(project);
-  setObservable(project, 1, 0);
-  setObservable(project, 2, 0);
-  setExperimentType(project, 1, kTitrationFirst);
-  setExperimentType(project, 2, kTitrationFirst);
-  showModel(project);
-  buildMasterTable(window_->masterTable(), project);
-  MasterTable& table = window_->masterTable().table;
-  table.text(1, 4) = "F";
-  table.text(1, table.cols - 1) = "       1,2";
+  Session& session = window_->session();
+  session.edit(Session::Model | Session::MasterTable, [](ProjectModel& project, MasterTableState& state) {
+    project.neleText = "1";
+    project.nspText = "2";
+    setNumberOfExperiments(project, 2);
+    activateModel(project);
+    setObservable(project, 1, 0);
+    setObservable(project, 2, 0);
+    setExperimentType(project, 1, kTitrationFirst);
+    setExperimentType(project, 2, kTitrationFirst);
+    showModel(project);
+    buildMasterTable(state, project);
+    state.table.text(1, 4) = "F";
+    state.table.text(1, state.table.cols - 1) = "       1,2";
+  });
 
   click("cmdspecies");
   placeSpecies(form7_, 1, 3000, 4440);
@@ -254,11 +255,14 @@ void ModelToolWindowTest::acceptedDrawingLeavesNoOldMarksOrLinks() {
   click("cmdclose");
   QVERIFY(dialogs_.messages.isEmpty());
 
-  setObservable(project, 1, 0);
-  setObservable(project, 2, 0);
-  setExperimentType(project, 1, kTitrationFirst);
-  setExperimentType(project, 2, kTitrationFirst);
-  buildMasterTable(window_->masterTable(), project);
+  session.edit(Session::Model | Session::MasterTable, [](ProjectModel& project, MasterTableState& state) {
+    setObservable(project, 1, 0);
+    setObservable(project, 2, 0);
+    setExperimentType(project, 1, kTitrationFirst);
+    setExperimentType(project, 2, kTitrationFirst);
+    buildMasterTable(state, project);
+  });
+  const MasterTable& table = session.masterTable().table;
   for (int r = 1; r < table.rows; ++r) {
     QCOMPARE(QString::fromStdString(table.text(r, 2)), QString());
     QCOMPARE(QString::fromStdString(table.text(r, 4)), QString());

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "core/fixed_column.h"
 #include "core/text_file.h"
@@ -22,6 +24,12 @@ const std::filesystem::path kFixtures = std::filesystem::path(TALVOR_SOURCE_DIR)
 
 // kcal/mol per (R T) at 1 K, the solver's standard-potential constant.
 constexpr double kInverseGasConstant = 503.2206;
+
+bool readWholeFile(const std::filesystem::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return static_cast<bool>(in) || in.eof();
+}
 
 FitSummaryFile summaryOf(const std::string& name) {
   FitSummaryFile summary;
@@ -219,6 +227,37 @@ TEST(FitSummaryReader, DamagedFilesNameTheFileAndThePlace) {
   const SummaryRead missing = readFitSummary(kFixtures / "absent.json", summary);
   EXPECT_EQ(missing.status, SummaryReadStatus::kMissing);
   EXPECT_TRUE(missing.message.empty());
+}
+
+// A scan stopped before its end says so in both files; the summary lists the refits that failed.
+TEST(FitSummaryReader, StoppedScanAndFailedRefits) {
+  std::vector<ConfidenceLimitRow> limits;
+  bool stopped = false;
+  ASSERT_EQ(parseConfidenceLimits({"1 0.67 0.96 6.9 7.1", "stopped", ""}, "t.lim", limits, &stopped).status,
+            SummaryReadStatus::kRead);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(limits.size(), 1u);
+  ASSERT_EQ(parseConfidenceLimits({"1 0.67 0.96 6.9 7.1"}, "t.lim", limits, &stopped).status, SummaryReadStatus::kRead);
+  EXPECT_FALSE(stopped);
+  const SummaryRead late = parseConfidenceLimits({"stopped", "1 0.67 0.96 6.9 7.1"}, "t.lim", limits, &stopped);
+  EXPECT_EQ(late.status, SummaryReadStatus::kInvalid);
+  EXPECT_EQ(late.message, "t.lim: line 2: text after the line \"stopped\"");
+
+  std::string json;
+  ASSERT_TRUE(readWholeFile(kFixtures / "two-titrations-scan.json", json));
+  ASSERT_EQ(json.back() == '\n' ? json[json.size() - 2] : json.back(), '}');
+  json.erase(json.rfind('}'));
+  json +=
+      R"(, "scan_stopped": true, "scan_failed_points": [{"logic": 1, "values": [7.05]}, {"logic": 2, "value": 1.6}]})";
+  FitSummaryFile summary;
+  const SummaryRead read = parseFitSummary(json, "t.json", summary);
+  ASSERT_EQ(read.status, SummaryReadStatus::kRead) << read.message;
+  EXPECT_TRUE(summary.scanStopped);
+  ASSERT_EQ(summary.scanFailedPoints.size(), 2u);
+  EXPECT_EQ(summary.scanFailedPoints[0].logic, 1);
+  EXPECT_EQ(summary.scanFailedPoints[0].values, std::vector<double>{7.05});
+  EXPECT_EQ(summary.scanFailedPoints[1].values, std::vector<double>{1.6});
+  EXPECT_FALSE(summaryOf("two-titrations-scan.json").scanStopped);
 }
 
 TEST(FitSummaryReader, DisplayTexts) {

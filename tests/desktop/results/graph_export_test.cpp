@@ -17,6 +17,7 @@
 #include "results/confidence_scan.h"
 #include "results/graph_figure.h"
 #include "shell/main_window.h"
+#include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 
 using namespace talvorgui;
@@ -97,6 +98,7 @@ QWidget* GraphExportTest::openFitGraph() {
   dialogs_.paths = QStringList{user(QStringLiteral("run.ans"))};
   widget<QPushButton>(window_.get(), "CmdSave")->click();
   widget<QPushButton>(window_.get(), "CmdTalvor")->click();
+  if (!runEnded(window_->runs())) return nullptr;
   widget<QPushButton>(window_.get(), "cmrescopy")->click();
   widget<QPushButton>(window_.get(), "cmdOKGraph")->click();
   if (!dialogs_.messages.isEmpty()) qWarning() << dialogs_.messages;

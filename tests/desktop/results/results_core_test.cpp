@@ -558,6 +558,29 @@ TEST(ConfidenceScan, StandardLevelsAreDashedAndLabelled) {
   EXPECT_EQ(countItems(plot.items, PrimitiveKind::kLine, PaletteColour{0, 255, 0}, 2), 1);
 }
 
+// A grid value whose refit failed is no point of the curve: it is crossed out in grey on the
+// value axis, inside the same x range as the points.
+TEST(ConfidenceScan, FailedRefitsAreDrawnApart) {
+  ScanResult scan;
+  scan.points[1] = {{1.0, 10.0}, {2.0, 99.0}, {3.0, 20.0}};
+  scan.failed[1] = {2.0, 4.0};
+  const ConfidencePlot plot = confidencePlot(scan, 1, 1e9, 1e9);
+  const PaletteColour red{255, 0, 0};
+  const PaletteColour grey{128, 128, 128};
+  EXPECT_EQ(countItems(plot.items, PrimitiveKind::kDot, red, 5), 2);
+  std::vector<double> crossedAt;
+  for (const PlotPrimitive& p : plot.items)
+    if (p.colour == grey) crossedAt.push_back((p.x1 + p.x2) / 2);
+  // Two lines per cross; x from 1 to 4 maps to 150..950.
+  ASSERT_EQ(crossedAt.size(), 4u);
+  EXPECT_NEAR(crossedAt[0], 150 + 800.0 / 3, 1e-9);
+  EXPECT_NEAR(crossedAt[2], 950, 1e-9);
+  // The chi-square axis spans the good points alone (its top label is 1.005 x 20), not 99.
+  const auto high = std::find_if(plot.items.begin(), plot.items.end(),
+                                 [](const PlotPrimitive& p) { return p.text.rfind("20.", 0) == 0; });
+  EXPECT_NE(high, plot.items.end());
+}
+
 TEST(ConfidenceScan, CovarianceVectorsWrapAfterFiveNumbers) {
   // Seven parameters: two lines per scan point.
   std::vector<std::string> lines;

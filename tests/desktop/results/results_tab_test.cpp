@@ -68,11 +68,17 @@ class ResultsTabTest : public QObject {
   void neverSavedMeansNoResults();
   void covarianceScanGoesThroughTheRunner();
   void covarianceOpeningThatCannotPrepareSaysOops();
+  void scanStepKeepsEveryDigit();
   void showsStandardErrorsAndConstantsBesideTheTable();
   void covarianceWindowStatesTheLimits();
+  void covarianceWindowReportsAStoppedScanAndFailedRefits();
 
  private:
   QString projectPath(const QString& name) const { return projectDir_->filePath(name); }
+  void addLogicNumber(int experiment, int logic) {
+    session_->edit(Session::Model,
+                   [&](ProjectModel& project, MasterTableState&) { project.logicNumbers.add(experiment, logic); });
+  }
   QLineEdit* box(const char* name) { return named<QLineEdit>(tab_.get(), QString::fromLatin1(name)); }
 
   std::unique_ptr<QTemporaryDir> appDir_;
@@ -80,6 +86,7 @@ class ResultsTabTest : public QObject {
   std::unique_ptr<Session> session_;
   RecordingDialogs dialogs_;
   FakeRunner runner_;
+  std::unique_ptr<RunProgress> runs_;
   std::unique_ptr<ResultsTab> tab_;
 };
 
@@ -90,14 +97,18 @@ void ResultsTabTest::init() {
   dialogs_ = RecordingDialogs();
   runner_ = FakeRunner();
   session_ = std::make_unique<Session>(appDir_->path());
-  session_->project() = twoTitrationsProject();
-  session_->project().modelFileName = "bindm.ans";
-  buildMasterTable(session_->masterTable(), session_->project());
-  tab_ = std::make_unique<ResultsTab>(*session_, dialogs_, runner_);
+  session_->edit(Session::Model, [](ProjectModel& project, MasterTableState& table) {
+    project = twoTitrationsProject();
+    project.modelFileName = "bindm.ans";
+    buildMasterTable(table, project);
+  });
+  runs_ = std::make_unique<RunProgress>(runner_, nullptr);
+  tab_ = std::make_unique<ResultsTab>(*session_, dialogs_, *runs_);
 }
 
 void ResultsTabTest::cleanup() {
   tab_.reset();
+  runs_.reset();
   session_.reset();
 }
 
@@ -139,7 +150,7 @@ void ResultsTabTest::neverSavedMeansNoResults() {
 
 void ResultsTabTest::covarianceScanGoesThroughTheRunner() {
   // The answer-file writer gave experiment 1's deltaG line logic number 7.
-  session_->logicNumbers().add(1, 7);
+  addLogicNumber(1, 7);
   tab_->openCovariance();
   CovarianceWindow* form8 = tab_->covarianceWindow();
   QVERIFY(form8);
@@ -153,8 +164,10 @@ void ResultsTabTest::covarianceScanGoesThroughTheRunner() {
   emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
   QCOMPARE(setup->item(1, 1)->text(), QStringLiteral("P1L1  Site: 1 for Expt: 1"));
   const QStringList range{QStringLiteral("6.0"), QStringLiteral("8.0"), QStringLiteral("0.5")};
-  for (int r = 0; r < 3; ++r) setup->item(2 + r, 1)->setText(range[r]);
+  auto* editor = named<QLineEdit>(form8, QStringLiteral("mskinput"));
+  for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, range[r]);
   named<QPushButton>(form8, QStringLiteral("cmdcov"))->click();
+  QVERIFY(runEnded(*runs_));
 
   QCOMPARE(runner_.calls.size(), size_t{1});
   const KernelCall& call = runner_.calls[0];
@@ -176,6 +189,47 @@ void ResultsTabTest::covarianceScanGoesThroughTheRunner() {
   QCOMPARE(runner_.prepared.size(), size_t{2});
   QVERIFY(runner_.prepared[1].stale.empty());
   QCOMPARE(setup->item(1, 1)->text(), QStringLiteral("P1L1  Site: 1 for Expt: 1"));
+}
+
+// The step reaches the kernel as typed; a step that gives no points, or more than the plot
+// holds, is refused with a message naming the parameter's cell.
+void ResultsTabTest::scanStepKeepsEveryDigit() {
+  addLogicNumber(1, 7);
+  tab_->openCovariance();
+  CovarianceWindow* form8 = tab_->covarianceWindow();
+  auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
+  auto* editor = named<QLineEdit>(form8, QStringLiteral("mskinput"));
+  emit setup->cellClicked(1, 1);
+  emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
+  struct Case {
+    QStringList range;
+    QString message;  // empty: the scan runs
+  };
+  const Case cases[] = {
+      {{"6.99", "7.0", "0.0004"}, {}},
+      {{"6.9", "7.1", "0"},
+       "Delta Increment of fitting param. #: 1 gives no scan points from its Lower Bound to its Upper Bound."},
+      {{"7.1", "6.9", "0.01"},
+       "Delta Increment of fitting param. #: 1 gives no scan points from its Lower Bound to its Upper Bound."},
+      {{"0", "1", "0.0013"}, "Max. number of plottable points exceeded for fitting param. #:  1"},
+  };
+  for (const Case& c : cases) {
+    dialogs_.messages.clear();
+    runner_.calls.clear();
+    for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, c.range[r]);
+    QCOMPARE(setup->item(4, 1)->text(), c.range[2]);
+    named<QPushButton>(form8, QStringLiteral("cmdcov"))->click();
+    QVERIFY(runEnded(*runs_));
+    if (c.message.isEmpty()) {
+      QCOMPARE(dialogs_.messages, QStringList());
+      QCOMPARE(runner_.calls.size(), size_t{1});
+      QCOMPARE(runner_.calls[0].ranges[0], 6.99);
+      QCOMPARE(runner_.calls[0].ranges[2], 0.0004);
+    } else {
+      QCOMPARE(dialogs_.messages, QStringList{c.message});
+      QVERIFY(runner_.calls.empty());
+    }
+  }
 }
 
 void ResultsTabTest::covarianceOpeningThatCannotPrepareSaysOops() {
@@ -242,7 +296,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   QCOMPARE(constants->rowCount(), 0);
   QCOMPARE(status->text(), QString());
   QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
-  setSimulation(session_->project(), true);
+  session_->edit(Session::Experiments, [](ProjectModel& project, MasterTableState&) { setSimulation(project, true); });
   tab_->displayLastResults();
   QCOMPARE(errors->rowCount(), 0);
   QCOMPARE(dialogs_.messages, QStringList());
@@ -251,7 +305,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
 void ResultsTabTest::covarianceWindowStatesTheLimits() {
   const std::string fixtures = TALVOR_RESULT_FIXTURES;
   // deltaG of experiment 1 carries logic number 1, as in the scanned example.
-  session_->logicNumbers().add(1, 1);
+  addLogicNumber(1, 1);
   // An earlier scan's limits are not shown for a scan that leaves none.
   QFile stale(appDir_->filePath(QStringLiteral("t.lim")));
   QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -266,22 +320,69 @@ void ResultsTabTest::covarianceWindowStatesTheLimits() {
   emit setup->cellClicked(1, 1);
   emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
   const QStringList range{QStringLiteral("6.9"), QStringLiteral("7.1"), QStringLiteral("0.01")};
-  for (int r = 0; r < 3; ++r) setup->item(2 + r, 1)->setText(range[r]);
+  auto* editor = named<QLineEdit>(form8, QStringLiteral("mskinput"));
+  for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, range[r]);
   auto* limits = named<QLabel>(form8, QStringLiteral("lblLimits"));
   auto* analyze = named<QPushButton>(form8, QStringLiteral("cmdcov"));
   analyze->click();
+  QVERIFY(runEnded(*runs_));
   QCOMPARE(runner_.calls.size(), size_t{1});
   QCOMPARE(limits->text(), QString());
 
   runner_.leaves.push_back({fixtures + "/two-titrations-scan.lim", "t.lim"});
   for (const char* name : {"t.con", "t.cov"}) QFile::remove(appDir_->filePath(QString::fromLatin1(name)));
   analyze->click();
+  QVERIFY(runEnded(*runs_));
   // A grid of step 0.01 supports three decimals.
   QCOMPARE(limits->text(), QStringLiteral("Confidence limits, logic # 1:\n"
                                           "p = 0.67: lower 6.974, upper 7.016\n"
                                           "p = 0.9772: lower 6.941, upper 7.050"));
   // The plot keeps its drawing: the scan's points are still drawn.
   QVERIFY(!form8->picture()->items().empty());
+}
+
+// The kernel's account of the scan's end stands in the window: stopped (the limits file's last
+// line), and the refits that failed (the summary), which the plot marks apart.
+void ResultsTabTest::covarianceWindowReportsAStoppedScanAndFailedRefits() {
+  const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
+  addLogicNumber(1, 1);
+  QFile::copy(fixtures + QStringLiteral("/two-titrations-scan.lim"), projectPath(QStringLiteral("t.lim")));
+  QFile lim(projectPath(QStringLiteral("t.lim")));
+  QVERIFY(lim.open(QIODevice::Append));
+  lim.write("stopped\n");
+  lim.close();
+  QFile source(fixtures + QStringLiteral("/two-titrations-scan.json"));
+  QVERIFY(source.open(QIODevice::ReadOnly));
+  QByteArray json = source.readAll();
+  json.truncate(json.lastIndexOf('}'));
+  json += R"(, "scan_failed_points": [{"logic": 1, "values": [7.0]}]})";
+  QFile summary(projectPath(QStringLiteral("t.json")));
+  QVERIFY(summary.open(QIODevice::WriteOnly));
+  summary.write(json);
+  summary.close();
+  const std::string fixtureDir = TALVOR_RESULT_FIXTURES;
+  for (const char* name : {"t.con", "t.cov"})
+    runner_.leaves.push_back({fixtureDir + "/two-titrations-scan." + (name + 2), name});
+  for (const char* name : {"t.lim", "t.json"})
+    runner_.leaves.push_back({projectPath(QString::fromLatin1(name)).toStdString(), name});
+
+  tab_->openCovariance();
+  CovarianceWindow* form8 = tab_->covarianceWindow();
+  auto* setup = named<QTableWidget>(form8, QStringLiteral("mshflexgrid3"));
+  emit setup->cellClicked(1, 1);
+  emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
+  auto* editor = named<QLineEdit>(form8, QStringLiteral("mskinput"));
+  const QStringList range{QStringLiteral("6.9"), QStringLiteral("7.1"), QStringLiteral("0.01")};
+  for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, range[r]);
+  named<QPushButton>(form8, QStringLiteral("cmdcov"))->click();
+  QVERIFY(runEnded(*runs_));
+  QCOMPARE(named<QLineEdit>(form8, QStringLiteral("txtcalculating"))->text(),
+           QStringLiteral("Scan stopped by Cancel; the points reached so far are shown. The refit failed at 1 scan "
+                          "points, marked apart by grey crosses."));
+  int grey = 0;
+  for (const PlotPrimitive& p : form8->picture()->items()) grey += p.colour == PaletteColour{128, 128, 128};
+  QCOMPARE(grey, 2);
+  QVERIFY(named<QLabel>(form8, QStringLiteral("lblLimits"))->text().startsWith(QStringLiteral("Confidence limits")));
 }
 
 QTEST_MAIN(ResultsTabTest)

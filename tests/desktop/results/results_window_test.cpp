@@ -103,6 +103,7 @@ void ResultsWindowTest::runExample() {
   dialogs_.paths = QStringList{user(QStringLiteral("run.ans"))};
   widget<QPushButton>("CmdSave")->click();
   widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
   QVERIFY(QFile::exists(app(QStringLiteral("t.res"))));
 }
@@ -164,7 +165,8 @@ void ResultsWindowTest::transferMakesFittedValuesTheStartingValues() {
   const double fitted = gridText(widget<QTableWidget>("MSHFlexGrid2"), 1, 1).toDouble();
   widget<QPushButton>("cmdtransfer")->click();
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
-  QCOMPARE(widget<QPushButton>("cmdtransfer")->text(), QStringLiteral("Transfer results to answerfile"));
+  // The caption stays blank a moment, so that the user sees the transfer ran.
+  QTRY_COMPARE(widget<QPushButton>("cmdtransfer")->text(), QStringLiteral("Transfer results to answerfile"));
 
   QFile answer(user(QStringLiteral("run.ans")));
   QVERIFY(answer.open(QIODevice::ReadOnly));
@@ -274,6 +276,7 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   QCOMPARE(setup->item(4, 2)->text(), QStringLiteral("0.025"));
 
   widget<QPushButton>("cmdcov")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
   QCOMPARE(widget<QLineEdit>("txtcalculating")->text(), QStringLiteral("Analysis is complete."));
   QVERIFY(QFile::exists(app(QStringLiteral("t.con"))));
@@ -321,6 +324,7 @@ void ResultsWindowTest::scanWithoutSavedProjectDoesNothing() {
   open->setEnabled(true);
   open->click();
   widget<QPushButton>("cmdcov")->click();
+  QVERIFY(runEnded(window_->runs()));
   QVERIFY(dialogs_.messages.isEmpty());
   QVERIFY(!QFile::exists(app(QStringLiteral("t.con"))));
   QVERIFY(!QFile::exists(app(QStringLiteral("output.txt"))));
@@ -339,6 +343,7 @@ void ResultsWindowTest::scanRefusesAHundredPoints() {
     typeIntoSetup(3, 1, QStringLiteral("10"));
     typeIntoSetup(4, 1, delta);
     widget<QPushButton>("cmdcov")->click();
+    QVERIFY(runEnded(window_->runs()));
     QCOMPARE(dialogs_.messages, messages);
   }
 }

@@ -6,6 +6,7 @@
 #include "project/run_progress.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -53,6 +57,12 @@ class WatchedRunner : public KernelRunner {
         reports.push_back(p);
       }
       handler(p);
+      // However fast the machine, the kernel waits at this report until Cancel has reached the
+      // runner, so that the test presses it while the run is surely under way.
+      if (holdAt && holdAt(p)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cancelled_.wait_for(lock, std::chrono::seconds(60), [this] { return reportsAtCancel > 0; });
+      }
     });
   }
   bool cancel() override {
@@ -60,15 +70,18 @@ class WatchedRunner : public KernelRunner {
       const std::lock_guard<std::mutex> lock(mutex_);
       reportsAtCancel = reports.size();
     }
+    cancelled_.notify_all();
     return runner_.cancel();
   }
 
   std::vector<KernelProgress> reports;
   size_t reportsAtCancel = 0;
+  std::function<bool(const KernelProgress&)> holdAt;  // set before the run starts
 
  private:
   LibraryKernelRunner runner_;
   std::mutex mutex_;
+  std::condition_variable cancelled_;
 };
 
 QLabel* progressLabel() {
@@ -100,7 +113,8 @@ class RunProgressTest : public QObject {
 
  private:
   // Runs `call`, pressing Cancel once `ready` holds for the progress line; returns the label
-  // texts seen and the event-loop ticks counted while the run went on.
+  // texts seen and the event-loop ticks counted while the run went on, and the call as the
+  // kernel left it in `call`.
   ProgressRun runAndCancel(
       KernelCall& call, const std::function<bool(const QString&)>& ready, QStringList& seen, int& ticks,
       const std::function<void()>& act = [] { cancelButton()->click(); });
@@ -108,6 +122,10 @@ class RunProgressTest : public QObject {
   // Cancel was pressed and the refits already running beside it on the other cores, no more.
   void checkWholeBlocks(int pointAtCancel);
   QString app(const QString& name) const { return folder_->filePath(name); }
+  KernelFolders folders() const {
+    return {app(QString()).toStdString(), app(QString()).toStdString(),
+            app(QStringLiteral("libtalvorg.so")).toStdString()};
+  }
   std::vector<std::string> lines(const QString& name) const {
     std::vector<std::string> text;
     readTextLines(app(name).toStdString(), text);
@@ -127,8 +145,13 @@ void RunProgressTest::init() {
 
 ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<bool(const QString&)>& ready,
                                           QStringList& seen, int& ticks, const std::function<void()>& act) {
-  const KernelFolders folders{app(QString()).toStdString(), app(QString()).toStdString(),
-                              app(QStringLiteral("libtalvorg.so")).toStdString()};
+  RunProgress runs(*runner_, nullptr);
+  ProgressRun result;
+  bool ended = false;
+  connect(&runs, &RunProgress::finished, this, [&](const ProgressRun& run) {
+    result = run;
+    ended = true;
+  });
   QTimer timer;
   bool pressed = false;
   connect(&timer, &QTimer::timeout, this, [&] {
@@ -142,11 +165,19 @@ ProgressRun RunProgressTest::runAndCancel(KernelCall& call, const std::function<
     }
   });
   timer.start(5);
-  return runWithProgress(nullptr, *runner_, folders, call, QStringLiteral("Scan"));
+  // Start returns at once; the program's event loop runs on while the kernel works.
+  if (!runs.start(folders(), call, QStringLiteral("Scan"))) return result;
+  QDeadlineTimer deadline(300000);
+  while (!ended && !deadline.hasExpired()) QTest::qWait(5);
+  call = result.call;
+  return result;
 }
 
 void RunProgressTest::cancelledScanLeavesWholeBlocks() {
-  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.02}});
+  // A grid long enough that the scan is still going when the timer sees its third point, however
+  // fast the machine.
+  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.002}});
+  runner_->holdAt = [](const KernelProgress& p) { return p.scanPoint >= 3; };
   QStringList seen;
   int ticks = 0;
   const ProgressRun run = runAndCancel(
@@ -154,9 +185,11 @@ void RunProgressTest::cancelledScanLeavesWholeBlocks() {
   QVERIFY(run.outcome.done());
   QVERIFY(run.cancelled);
   qInfo() << ticks << "ticks," << seen.size() << "progress lines, last:" << seen.back();
-  QVERIFY(ticks > 10);
+  // Cancel was pressed from a timer of the program's event loop while the kernel worked: the loop
+  // ran on. How often it ran depends on the machine's speed, so only that it ran is asserted.
+  QVERIFY(ticks > 0);
   QVERIFY(seen.size() >= 4);
-  QVERIFY(seen.filter(QStringLiteral("Scan parameter 1: point 1 of 20")).size() >= 1);
+  QVERIFY(seen.filter(QStringLiteral("Scan parameter 1: point 1 of 201")).size() >= 1);
 
   // Within one pass: after Cancel no new grid value starts and at most the iteration under way
   // is reported again.
@@ -193,22 +226,23 @@ void RunProgressTest::checkWholeBlocks(int pointAtCancel) {
   QCOMPARE(static_cast<int>(result.columns[1].size()), points);
 }
 
+// The program ends while a scan runs: the runner's end cancels the call and waits for it, so the
+// kernel's files are whole when the program has gone.
 void RunProgressTest::endOfProgramCancelsAndWaits() {
-  KernelCall call = scanCall({1}, {{6.8, 7.2, 0.02}});
-  QStringList seen;
-  int ticks = 0;
-  // Every event loop is told to end, as when the program is asked to quit.
-  const ProgressRun run = runAndCancel(
-      call, [](const QString& text) { return pointOf(text) >= 2; }, seen, ticks,
-      [] { QCoreApplication::exit(0); });
-  QVERIFY(run.cancelled);
-  QVERIFY(run.outcome.done());
-  QVERIFY(run.outcome.output.find("Confidence interval analysis stopped on request.") != std::string::npos);
+  auto runs = std::make_unique<RunProgress>(*runner_, nullptr);
+  QVERIFY(runs->start(folders(), scanCall({1}, {{6.8, 7.2, 0.02}}), QStringLiteral("Scan")));
+  QTRY_VERIFY_WITH_TIMEOUT(progressLabel() && pointOf(progressLabel()->text()) >= 2, 300000);
+  runs.reset();
+  QVERIFY(runner_->reportsAtCancel > 0);
+  std::string output;
+  for (const std::string& line : lines(QStringLiteral("output.txt"))) output += line + "\n";
+  QVERIFY(output.find("Confidence interval analysis stopped on request.") != std::string::npos);
   checkWholeBlocks(runner_->reports[runner_->reportsAtCancel - 1].scanPoint);
 }
 
 void RunProgressTest::cancelledAnalysisSavesItsResults() {
   KernelCall call = ordinaryRunCall(0, 0.0);
+  runner_->holdAt = [](const KernelProgress& p) { return p.iteration >= 2; };
   QStringList seen;
   int ticks = 0;
   const ProgressRun run = runAndCancel(

@@ -70,9 +70,11 @@ int main(int argc, char** argv) {
   QTemporaryDir applicationFolder;
   QTemporaryDir project;
   Session session(applicationFolder.path());
-  session.project() = twoTitrationsProject();
-  session.project().modelFileName = "bindm.ans";
-  buildMasterTable(session.masterTable(), session.project());
+  session.edit(Session::Model, [](ProjectModel& project, MasterTableState& table) {
+    project = twoTitrationsProject();
+    project.modelFileName = "bindm.ans";
+    buildMasterTable(table, project);
+  });
   QFile::copy(kFixtures + QStringLiteral("/two-titrations.res"), project.filePath(QStringLiteral("binding.res")));
   QFile::copy(kFixtures + QStringLiteral("/two-titrations-scan.json"),
               project.filePath(QStringLiteral("binding.json")));
@@ -82,11 +84,14 @@ int main(int argc, char** argv) {
   session.setSavedAnswerFile(project.filePath(QStringLiteral("binding.ans")));
   // The answer-file writer numbers the deltaG line 1 and the bound signal 2 in both experiments.
   for (int e = 1; e <= 2; ++e)
-    for (int logic : {1, 2, 3, 4}) session.logicNumbers().add(e, logic);
+    session.edit(Session::Model, [e](ProjectModel& project, MasterTableState&) {
+      for (int logic : {1, 2, 3, 4}) project.logicNumbers.add(e, logic);
+    });
 
   RecordingDialogs dialogs;
   FixtureRunner runner;
-  ResultsTab tab(session, dialogs, runner);
+  RunProgress runs(runner, nullptr);
+  ResultsTab tab(session, dialogs, runs);
   tab.resize(1500, 640);
   tab.show();
   tab.displayLastResults();
@@ -98,8 +103,10 @@ int main(int argc, char** argv) {
   emit setup->cellClicked(1, 1);
   emit named<QComboBox>(form8, QStringLiteral("ComboFitP"))->activated(0);
   const char* range[] = {"6.9", "7.1", "0.01"};
-  for (int r = 0; r < 3; ++r) setup->item(2 + r, 1)->setText(QString::fromLatin1(range[r]));
+  auto* editor = named<QLineEdit>(form8, QStringLiteral("mskinput"));
+  for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, QString::fromLatin1(range[r]));
   named<QPushButton>(form8, QStringLiteral("cmdcov"))->click();
+  if (!runEnded(runs)) return 1;
   ok = save(form8, output + QStringLiteral("/covariance-limits.png")) && ok;
   return ok && dialogs.messages.isEmpty() ? 0 : 1;
 }

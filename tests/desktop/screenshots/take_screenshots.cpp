@@ -35,8 +35,9 @@ bool save(QWidget* widget, const QString& path) {
 }
 
 void fill(MainWindow& window, int row, int col, const char* text) {
-  MasterTableState& state = window.masterTable();
-  commitMasterCells(state.table, window.project(), CellRange{row, col, row, col}, text);
+  window.session().editMasterTable(QStringLiteral("fill"), [&](MasterTableState& state) {
+    commitMasterCells(state.table, window.project(), CellRange{row, col, row, col}, text);
+  });
 }
 
 }  // namespace

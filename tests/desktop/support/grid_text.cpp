@@ -1,10 +1,12 @@
 #include "support/grid_text.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
 
 #include "core/widget_names.h"
+#include "project/run_progress.h"
 #include "shell/main_window.h"
 
 namespace talvorgui {
@@ -26,6 +28,20 @@ void typeInto(QLineEdit* edit, const QString& text) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
+}
+
+void typeIntoCell(QTableWidget* grid, QLineEdit* editor, int row, int col, const QString& text) {
+  grid->setFocus();
+  grid->setCurrentCell(row, col);
+  QTest::keyClicks(grid, text.left(1));
+  QTest::keyClicks(editor, text.mid(1));
+  QTest::keyClick(editor, Qt::Key_Return);
+}
+
+bool runEnded(RunProgress& runs) {
+  QDeadlineTimer deadline(120000);
+  while (runs.running() && !deadline.hasExpired()) QTest::qWait(10);
+  return !runs.running();
 }
 
 void enterProject(MainWindow& window, const ProjectSetup& setup) {

@@ -36,5 +36,14 @@ class MainWindow;
 void enterProject(MainWindow& window, const ProjectSetup& setup);
 // Replaces a line edit's text as typing would.
 void typeInto(QLineEdit* edit, const QString& text);
+// Types `text` into cell (row, col) of a grid edited through the one-line `editor` laid over it:
+// the first key opens the editor over the current cell, the rest is typed into it and Enter
+// stores it.
+void typeIntoCell(QTableWidget* grid, QLineEdit* editor, int row, int col, const QString& text);
+
+class RunProgress;
+// Lets the program run until the kernel call under way (if any) has ended and its end has been
+// shown; false when it has not ended within two minutes.
+bool runEnded(RunProgress& runs);
 
 }  // namespace talvorgui

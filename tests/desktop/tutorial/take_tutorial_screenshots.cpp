@@ -90,16 +90,6 @@ void choose(QWidget* parent, const QString& name, const QString& entry) {
 
 void click(QWidget* parent, const char* name) { QTest::mouseClick(control<QPushButton>(parent, name), Qt::LeftButton); }
 
-// The first key opens the grid's one-line editor over the current cell; the rest is typed into
-// it and Enter stores it.
-void typeIntoCell(QTableWidget* grid, QLineEdit* editor, int row, int col, const QString& text) {
-  grid->setFocus();
-  grid->setCurrentCell(row, col);
-  QTest::keyClicks(grid, text.left(1));
-  QTest::keyClicks(editor, text.mid(1));
-  QTest::keyClick(editor, Qt::Key_Return);
-}
-
 void clickCell(QTableWidget* grid, int row, int col) {
   grid->scrollTo(grid->model()->index(row, col));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
@@ -261,6 +251,7 @@ int main(int argc, char** argv) {
         applicationFolder + QStringLiteral("/tm.ans"), applicationFolder + QStringLiteral("/temp/binding1.dat")})
     check(QFile::exists(written), QStringLiteral("saving writes ") + written);
   click(&window, "CmdTalvor");
+  check(runEnded(window.runs()), "the run ends");
   noMessages(dialogs, "Calculate");
   check(control<QLabel>(&window, "lblcalculate")->text() == QStringLiteral("Analysis done."), "Analysis done.");
   check(control<QTextEdit>(&window, "txterrors")->toPlainText() == QStringLiteral("No errors in calculation"),
@@ -314,6 +305,7 @@ int main(int argc, char** argv) {
   const char* range[] = {"6.8", "7.2", "0.02"};
   for (int r = 0; r < 3; ++r) typeIntoCell(setup, scanEditor, 2 + r, 1, QString::fromLatin1(range[r]));
   click(form8, "cmdcov");
+  check(runEnded(window.runs()), "the scan ends");
   noMessages(dialogs, "Analyze");
   check(control<QLineEdit>(form8, "txtcalculating")->text() == QStringLiteral("Analysis is complete."),
         "Analysis is complete.");

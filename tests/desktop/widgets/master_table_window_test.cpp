@@ -30,6 +30,8 @@ class MasterTableWindowTest : public QObject {
   void escapeLeavesCellUnchanged();
   void upAndDownCommitAndMove();
   void fixCellsToggleOnClick();
+  void blockSelectionChangesNoValue();
+  void editsAreUndoneWithCtrlZ();
   void typedTextOverFixCellIsDropped();
   void fewerExperimentsEmptyLinkPatterns();
   void closeStoresAndClearEmpties();
@@ -178,6 +180,55 @@ void MasterTableWindowTest::fixCellsToggleOnClick() {
   QCOMPARE(gridText(grid_, 2, 2), QString());
   QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, gridCellRect(grid_, 2, 4).center());
   QCOMPARE(gridText(grid_, 2, 4), QStringLiteral("F"));
+}
+
+// Selecting a block to copy it, by Shift+click or by dragging, marks nothing and empties nothing,
+// whichever cell the selection ends on.
+void MasterTableWindowTest::blockSelectionChangesNoValue() {
+  buildTitrationAndFolding();
+  // Rows 1 and 3 are the free energies of the two sites; row 2 is N/A for the titration.
+  for (int r : {1, 3}) {
+    typeIntoCell(r, 1, QStringLiteral("1.5"));
+    typeIntoCell(r, 3, QStringLiteral("2.5"));
+  }
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, gridCellRect(grid_, 1, 4).center());
+  QCOMPARE(gridText(grid_, 1, 4), QStringLiteral("F"));
+  const std::vector<std::string> before = window_->masterTable().table.texts;
+  const auto cellAt = [this](int row, int col) { return gridCellRect(grid_, row, col).center(); };
+
+  // Shift+click from a value cell to a fix cell, and from a fix cell to another fix cell.
+  for (const auto& [from, to] : {std::pair{QPoint(1, 1), QPoint(3, 4)}, std::pair{QPoint(1, 2), QPoint(3, 2)}}) {
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, cellAt(from.x(), 1));
+    grid_->setCurrentCell(from.x() - 1, from.y() - 1);
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellAt(to.x(), to.y()));
+    QVERIFY(grid_->selectedRanges().size() == 1 && grid_->selectedRanges().front().rowCount() > 1);
+    QCOMPARE(window_->masterTable().table.texts, before);
+  }
+  // A drag from a fix cell over the block.
+  QTest::mousePress(grid_->viewport(), Qt::LeftButton, {}, cellAt(1, 2));
+  QTest::mouseMove(grid_->viewport(), cellAt(2, 3));
+  QTest::mouseMove(grid_->viewport(), cellAt(3, 4));
+  QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, cellAt(3, 4));
+  QCOMPARE(window_->masterTable().table.texts, before);
+  QVERIFY(!editor_->isVisible());
+}
+
+// Values and marks go on the session's one undo stack: Ctrl+Z takes them back in turn.
+void MasterTableWindowTest::editsAreUndoneWithCtrlZ() {
+  buildTitrationAndFolding();
+  typeIntoCell(1, 1, QStringLiteral("1.5"));
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, gridCellRect(grid_, 1, 4).center());
+  QCOMPARE(gridText(grid_, 1, 4), QStringLiteral("F"));
+  QCOMPARE(gridText(grid_, 1, 1), QStringLiteral("1.5000000E+00"));
+  window_->masterTableWindow()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_->masterTableWindow()));
+  QTest::keyClick(grid_, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(gridText(grid_, 1, 4), QString());
+  QCOMPARE(gridText(grid_, 1, 1), QStringLiteral("1.5000000E+00"));
+  QTest::keyClick(grid_, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(gridText(grid_, 1, 1), QString());
+  QVERIFY(!editor_->isVisible());
+  QCOMPARE(window_->masterTable().table.text(1, 1), std::string());
 }
 
 void MasterTableWindowTest::typedTextOverFixCellIsDropped() {

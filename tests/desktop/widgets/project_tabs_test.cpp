@@ -241,9 +241,11 @@ void ProjectTabsTest::clearResetsEveryRow() {
 void ProjectTabsTest::typeChangeEmptiesMasterTable() {
   enterProject(*window_, ProjectSetup{2, 4, {3, 3}, {0, 0}, {}});
   window_->buildAndShowMasterTable();
-  MasterTable& table = window_->masterTable().table;
+  const MasterTable& table = window_->masterTable().table;
   QCOMPARE(QString::fromStdString(table.text(0, 1)), QStringLiteral("Exp. # 1 Type: Fold"));
-  table.text(1, 1) = "1.0000000E+00";
+  window_->session().editMasterTable(QStringLiteral("value"),
+                                     [](MasterTableState& state) { state.table.text(1, 1) = "1.0000000E+00"; });
+  QCOMPARE(QString::fromStdString(table.text(1, 1)), QStringLiteral("1.0000000E+00"));
   combo(QStringLiteral("Comboexptype_2"))->setCurrentIndex(4);
   for (const std::string& text : table.texts) QVERIFY(text.empty());
 }

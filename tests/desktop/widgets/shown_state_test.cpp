@@ -1,0 +1,302 @@
+// What the program shows stays true: a run's end is the kernel's own account of it, EXIT waits
+// for a run to stop, and a project loaded after another shows nothing of the first. The main
+// window runs on a fake kernel runner that leaves fixture result files and answers Cancel as it
+// is told.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "core/kernel_runner.h"
+#include "project/run_progress.h"
+#include "results/covariance_window.h"
+#include "results/plot_view.h"
+#include "results/results_tab.h"
+#include "shell/main_window.h"
+#include "support/grid_text.h"
+#include "support/recording_dialogs.h"
+
+using namespace talvorgui;
+
+namespace {
+
+// Leaves the fixture result files of the two-titrations project, as the kernel leaves its own.
+// A held run waits until the test lets it go or Cancel reaches it; it then ends as the kernel
+// would: stopped when it took the Cancel, run to its end when it did not.
+class FakeRunner : public KernelRunner {
+ public:
+  bool prepare(const KernelFolders&, bool, const std::vector<std::string>&) override { return true; }
+
+  KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override {
+    const std::string fixtures = TALVOR_RESULT_FIXTURES;
+    const auto leave = [&](const std::string& fixture, const char* name) {
+      const QString target = QString::fromStdString((folders.application / name).string());
+      QFile::remove(target);
+      QFile::copy(QString::fromStdString(fixtures + "/" + fixture), target);
+    };
+    if (call.mode == 0) {
+      leave("two-titrations.res", "t.res");
+      leave("two-titrations.res", "t.tmp");
+      leave("two-titrations.json", "t.json");
+    } else {
+      for (const char* name : {"t.con", "t.cov", "t.lim"})
+        leave(std::string("two-titrations-scan.") + (name + 2), name);
+    }
+    KernelRunOutcome outcome;
+    outcome.output = "Run of the fake kernel.";
+    std::unique_lock<std::mutex> lock(mutex_);
+    running_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(20), [this] { return !hold || (cancelled_ && takesCancel); });
+    running_ = false;
+    if (cancelled_ && takesCancel) outcome.kernelStatus = TALVORG_STATUS_STOPPED;
+    return outcome;
+  }
+
+  bool cancel() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Lets a held run end.
+  void release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    hold = false;
+    changed_.notify_all();
+  }
+  void setTakesCancel(bool takes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    takesCancel = takes;
+  }
+  bool waitUntilRunning() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return running_; });
+  }
+  bool cancelled() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return cancelled_;
+  }
+
+  bool hold = false;        // a run waits for release() or a Cancel it takes
+  bool takesCancel = true;  // false: the kernel had passed its last check when Cancel came
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool running_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+class ShownStateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void loadingAnotherProjectShowsNothingOfTheFirst();
+  void exitDuringARunEndsOnceTheKernelHasStopped_data();
+  void exitDuringARunEndsOnceTheKernelHasStopped();
+  void projectLoadedDuringARunGetsNoneOfItsResults();
+  void cancelReportsTheKernelsEnd_data();
+  void cancelReportsTheKernelsEnd();
+
+ private:
+  // Copies example `name` into its own folder of the user's and returns its answer file.
+  QString copyExample(const QString& name);
+  // Loads `answer`, saves it as run.ans beside it and presses Calculate.
+  void loadSaveAndCalculate(const QString& answer);
+  template <typename T>
+  T* widget(const char* name) {
+    T* found = named<T>(window_.get(), QString::fromLatin1(name));
+    if (!found && window_->resultsTab()->covarianceWindow())
+      found = named<T>(window_->resultsTab()->covarianceWindow(), QString::fromLatin1(name));
+    return found;
+  }
+
+  std::unique_ptr<QTemporaryDir> appFolder_;
+  std::unique_ptr<QTemporaryDir> userFolder_;
+  RecordingDialogs dialogs_;
+  RecordingOpener opener_;
+  FakeRunner* runner_ = nullptr;
+  std::unique_ptr<MainWindow> window_;
+};
+
+void ShownStateTest::init() {
+  appFolder_ = std::make_unique<QTemporaryDir>();
+  userFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/shown state-XXXXXX"));
+  for (const char* table : {"global.tbl", "sim.tbl", "nosim.tbl"})
+    QVERIFY(QFile::copy(QStringLiteral(TALVOR_EXAMPLES_DIR "/settings/") + table,
+                        appFolder_->filePath(QString::fromLatin1(table))));
+  QVERIFY(QDir(appFolder_->path()).mkpath(QStringLiteral("temp")));
+  dialogs_ = RecordingDialogs();
+  auto runner = std::make_unique<FakeRunner>();
+  runner_ = runner.get();
+  window_ =
+      std::make_unique<MainWindow>(std::make_unique<Session>(appFolder_->path()), dialogs_, opener_, std::move(runner));
+}
+
+void ShownStateTest::cleanup() {
+  runner_->release();
+  window_.reset();
+}
+
+QString ShownStateTest::copyExample(const QString& name) {
+  const QDir example(QStringLiteral(TALVOR_EXAMPLES_DIR "/") + name);
+  const QDir target(userFolder_->filePath(name));
+  QDir().mkpath(target.path());
+  for (const QString& file : example.entryList(QDir::Files)) QFile::copy(example.filePath(file), target.filePath(file));
+  return target.filePath(QStringLiteral("t.ans"));
+}
+
+void ShownStateTest::loadSaveAndCalculate(const QString& answer) {
+  window_->loadAnswerFile(answer);
+  dialogs_.paths = QStringList{QFileInfo(answer).absolutePath() + QStringLiteral("/run.ans")};
+  widget<QPushButton>("CmdSave")->click();
+  widget<QPushButton>("CmdTalvor")->click();
+}
+
+void ShownStateTest::loadingAnotherProjectShowsNothingOfTheFirst() {
+  // Project A: two titrations, run, its results copied and shown, a confidence scan of deltaG.
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runEnded(window_->runs()));
+  widget<QPushButton>("cmrescopy")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QVERIFY(!widget<QLineEdit>("txtTotalChi")->text().isEmpty());
+  QVERIFY(!widget<QLineEdit>("mskchivalues_2")->text().isEmpty());
+  QVERIFY(named<QTableWidget>(window_.get(), QStringLiteral("gridUncertainty"))->rowCount() > 0);
+  widget<QPushButton>("cmdcovariance")->click();
+  auto* setup = widget<QTableWidget>("mshflexgrid3");
+  emit setup->cellClicked(1, 1);
+  emit widget<QComboBox>("ComboFitP")->activated(0);
+  auto* editor = widget<QLineEdit>("mskinput");
+  const QStringList range{QStringLiteral("6.9"), QStringLiteral("7.1"), QStringLiteral("0.01")};
+  for (int r = 0; r < 3; ++r) typeIntoCell(setup, editor, 2 + r, 1, range[r]);
+  QVERIFY(!setup->item(0, 1)->text().isEmpty());
+  widget<QPushButton>("cmdcov")->click();
+  QVERIFY(runEnded(window_->runs()));
+  QVERIFY(!widget<QLabel>("lblLimits")->text().isEmpty());
+  QVERIFY(!widget<PlotView>("picgraph1")->items().empty());
+
+  // Project B: one titration. Nothing of A's numbers, labels, plot or limits is shown.
+  window_->loadAnswerFile(copyExample(QStringLiteral("dimer-titration")));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  for (const char* name : {"txtTotalChi", "txtdate", "txttime", "txtdegfreed", "txtfittedparm", "txtfixedparm",
+                           "mskchivalues_1", "mskchivalues_2", "txtcalculating"})
+    QVERIFY2(widget<QLineEdit>(name)->text().isEmpty(), name);
+  QCOMPARE(widget<QLabel>("lblcalcexp_2")->text(), QStringLiteral(" 2:"));
+  QCOMPARE(widget<QLabel>("lblansused")->text(), QString());
+  QCOMPARE(widget<QTableWidget>("MSHFlexGrid2")->rowCount(), 0);
+  QCOMPARE(named<QTableWidget>(window_.get(), QStringLiteral("gridUncertainty"))->rowCount(), 0);
+  QCOMPARE(named<QTableWidget>(window_.get(), QStringLiteral("gridConstants"))->rowCount(), 0);
+  QVERIFY(widget<PlotView>("picgraph1")->items().empty());
+  QCOMPARE(widget<QLabel>("lblLimits")->text(), QString());
+  QCOMPARE(widget<QLabel>("lbl67val")->text(), QString());
+  QCOMPARE(widget<QTableWidget>("MSHFlexGrid4")->rowCount(), 0);
+  QCOMPARE(setup->item(0, 1)->text(), QString());
+  QVERIFY(!widget<QPushButton>("cmrescopy")->isEnabled());
+  QVERIFY(!widget<QPushButton>("cmdcovariance")->isEnabled());
+  // Transfer has no answer file of B's results to write to.
+  widget<QPushButton>("cmdtransfer")->click();
+  QCOMPARE(dialogs_.messages, QStringList{QStringLiteral("Unknown error. Please check if files exist!")});
+}
+
+void ShownStateTest::exitDuringARunEndsOnceTheKernelHasStopped_data() {
+  QTest::addColumn<bool>("byMenu");
+  QTest::newRow("EXIT") << false;
+  QTest::newRow("File > Exit (Ctrl+Q)") << true;
+}
+
+// EXIT while the kernel works asks it to stop and leaves the program running until it has.
+void ShownStateTest::exitDuringARunEndsOnceTheKernelHasStopped() {
+  QFETCH(bool, byMenu);
+  runner_->hold = true;
+  QSignalSpy ended(window_.get(), &MainWindow::programEnded);
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runner_->waitUntilRunning());
+  QVERIFY(window_->runs().running());
+
+  runner_->setTakesCancel(false);  // the kernel finishes its step before it looks at the request
+  if (byMenu)
+    named<QAction>(window_.get(), QStringLiteral("quit"))->trigger();
+  else
+    widget<QPushButton>("CmdExit_2")->click();
+  QVERIFY(runner_->cancelled());
+  QTest::qWait(50);
+  QCOMPARE(ended.count(), 0);
+  QVERIFY(window_->runs().running());
+  QVERIFY(!QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))));
+
+  runner_->release();
+  QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+  QVERIFY(!window_->runs().running());
+  QVERIFY(QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))));
+}
+
+// A load stays possible while the kernel works; the run's results then belong to nobody on show.
+void ShownStateTest::projectLoadedDuringARunGetsNoneOfItsResults() {
+  runner_->hold = true;
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runner_->waitUntilRunning());
+  // Nothing rewrites the kernel's copies while it reads them.
+  QVERIFY(!widget<QPushButton>("CmdTalvor")->isEnabled());
+  QVERIFY(!widget<QPushButton>("CmdSave")->isEnabled());
+  window_->loadAnswerFile(copyExample(QStringLiteral("dimer-titration")));
+  runner_->release();
+  QVERIFY(runEnded(window_->runs()));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QVERIFY(!widget<QPushButton>("cmrescopy")->isEnabled());
+  QVERIFY(!widget<QPushButton>("cmdcovariance")->isEnabled());
+  QVERIFY(widget<QPushButton>("CmdTalvor")->isEnabled());
+  QVERIFY(widget<QPushButton>("CmdSave")->isEnabled());
+}
+
+void ShownStateTest::cancelReportsTheKernelsEnd_data() {
+  QTest::addColumn<bool>("takesCancel");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("the kernel stopped") << true
+                                      << QStringLiteral(
+                                             "Analysis stopped by Cancel; the results reached so far were saved.");
+  QTest::newRow("the run had ended") << false << QStringLiteral("Analysis done.");
+}
+
+// Cancel pressed during a run: the caption says what the kernel did, not what was pressed.
+void ShownStateTest::cancelReportsTheKernelsEnd() {
+  QFETCH(bool, takesCancel);
+  QFETCH(QString, caption);
+  runner_->hold = true;
+  runner_->takesCancel = takesCancel;
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runner_->waitUntilRunning());
+  QPushButton* cancel = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* b = named<QPushButton>(top, QStringLiteral("cmdCancelRun")); b && top->isVisible()) cancel = b;
+  QVERIFY(cancel);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  QVERIFY(runner_->cancelled());
+  if (!takesCancel) runner_->release();
+  QVERIFY(runEnded(window_->runs()));
+  QCOMPARE(widget<QLabel>("lblcalculate")->text(), caption);
+  QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
+  QVERIFY(widget<QPushButton>("cmrescopy")->isEnabled());
+}
+
+QTEST_MAIN(ShownStateTest)
+#include "shown_state_test.moc"
