@@ -46,6 +46,21 @@ bool writeAll(int fd, const std::string& contents, int& error) {
   return true;
 }
 
+// The file a symbolic link names, followed link by link (a relative link from the link's own
+// folder); the path itself when it is no link. Bounded like the system's own lookup.
+std::string linkTarget(const std::string& path) {
+  std::string target = path;
+  struct stat info {};
+  for (int hop = 0; hop < 40 && ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++hop) {
+    std::string next(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
+    if (length < 0 || static_cast<size_t>(length) >= next.size()) break;
+    next.resize(static_cast<size_t>(length));
+    target = next.front() == '/' ? next : folderOf(target) + "/" + next;
+  }
+  return target;
+}
+
 }  // namespace
 
 std::string replacementRefusal(const std::string& path, int& error) {
@@ -78,7 +93,9 @@ std::string replacementRefusal(const std::string& path) {
   return replacementRefusal(path, error);
 }
 
-bool replaceFile(const std::string& path, const std::string& contents, std::string& error) {
+bool replaceFile(const std::string& link, const std::string& contents, std::string& error) {
+  // A symbolic link stays and its target gets the new text, as an editor's save would do.
+  const std::string path = linkTarget(link);
   error = replacementRefusal(path);
   if (!error.empty()) return false;
   struct stat info {};
