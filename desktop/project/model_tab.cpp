@@ -147,6 +147,7 @@ ModelTab::ModelTab(ProjectModel& project, UserDialogs& dialogs, QWidget* parent)
   for (int e = 0; e < kMaxElements; ++e) {
     connect(names_[e], &QLineEdit::textChanged, this, [this, e](const QString& text) {
       project_.elementNames[e].text = text.toStdString();
+      showModel(project_);
       changed();
     });
   }
