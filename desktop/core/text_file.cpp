@@ -21,6 +21,9 @@ bool readTextLines(const std::filesystem::path& path, std::vector<std::string>& 
   return !in.bad();
 }
 
+namespace {
+
+// The file a path names once its symbolic links are followed (the path itself when it is none).
 std::filesystem::path linkTarget(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   fs::path target = path;
@@ -33,6 +36,8 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
   }
   return target;
 }
+
+}  // namespace
 
 bool replaceFileContents(const std::filesystem::path& path, const std::string& contents) {
   const std::filesystem::path target = linkTarget(path);

@@ -18,9 +18,6 @@ bool readTextLines(const std::filesystem::path& path, std::vector<std::string>& 
 // link stays. False on any failure (and no new file is left).
 bool replaceFileContents(const std::filesystem::path& path, const std::string& contents);
 
-// The file a path names once its symbolic links are followed (the path itself when it is none).
-std::filesystem::path linkTarget(const std::filesystem::path& path);
-
 // Every line followed by CR LF, through replaceFileContents.
 bool writeTextLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 

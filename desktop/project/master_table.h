@@ -65,8 +65,8 @@ MasterLayout masterLayout(const ProjectModel& project);
 
 // Whether experiment k (1-based) has a parameter line for table row r: every experiment has the
 // free energies, only scans have the second variables, and an experiment has the observable rows
-// of its own observable (one per site, or the start and end rows). The writer numbers, the
-// loader restores and the editor accepts links by this one rule.
+// of its own observable (one per site, or the start and end rows). The labels and the editor
+// open a row's link cell by this rule.
 bool rowHasLine(const ProjectModel& project, const MasterLayout& layout, int experiment, int row);
 // How many experiments have a line for row r: a link means something only from two on.
 int experimentsWithLine(const ProjectModel& project, const MasterLayout& layout, int row);
