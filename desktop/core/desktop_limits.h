@@ -11,6 +11,10 @@ inline constexpr int kMaxSpecies = 15;
 inline constexpr int kMaxFreeEnergies = 12;
 inline constexpr int kMaxExperiments = 16;
 
+// Answer files: the kernel reads a data-file name from columns 11 to 100 of its line.
+inline constexpr int kDataFileNameStart = 11;
+inline constexpr int kDataFileNameColumns = 90;
+
 // Recent files on the File menu.
 inline constexpr int kRecentFileSlots = 3;
 

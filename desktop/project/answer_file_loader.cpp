@@ -106,15 +106,22 @@ bool readBlock(LineCursor& cursor, bool first, int freeEnergyRows, int totalSite
   std::string line;
   if (!first && !cursor.skip(1)) return false;
   if (!cursor.next(line)) return false;
+  // The name is read from the columns the kernel reads and only its end is trimmed, so a name
+  // with blanks in it ("series 01/d1.dat") stays whole.
+  const auto nameAt = [](const std::string& text, size_t start) {
+    std::string name = text.size() > start ? text.substr(start, kDataFileNameColumns) : std::string();
+    name.erase(name.find_last_not_of(" \t") + 1);
+    return name;
+  };
   if (line.size() < 32) {
     if (!cursor.next(line)) return false;
-    experiment.dataFile = fieldFrom(line, 11);
+    experiment.dataFile = nameAt(line, kDataFileNameStart - 1);
   } else {
-    experiment.dataFile = fieldFrom(line, 33);
+    // The older one-line layout carried further fields after the name.
+    experiment.dataFile = nameAt(line, 32);
+    const size_t extra = experiment.dataFile.find(" 0");
+    if (extra != std::string::npos) experiment.dataFile = trimmed(experiment.dataFile.substr(0, extra));
   }
-  // Older layouts carried further fields after the name.
-  const size_t extra = experiment.dataFile.find(" 0");
-  if (extra != std::string::npos) experiment.dataFile = trimmed(experiment.dataFile.substr(0, extra));
 
   if (!cursor.next(line)) return false;
   if (line.size() >= 24 && line[23] != '-' && !loaded.elementNamesRead) {
@@ -314,7 +321,6 @@ std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableSt
       if (logicByRow[k][r] != 0) rowsOfNumber[logicByRow[k][r]].insert(r);
   loaded.linkPatternsLost = false;
   for (int r = 1; r < table.rows; ++r) {
-    if (table.text(r, table.cols - 1) == kNotApplicable) continue;
     std::map<int, std::vector<int>> groups;  // logic number -> experiments using it in this row
     for (int k = 1; k <= nexp; ++k)
       if (logicByRow[k][r] != 0) groups[logicByRow[k][r]].push_back(k);
@@ -343,7 +349,9 @@ std::vector<std::string> applyLoadedProject(ProjectModel& project, MasterTableSt
                          (pattern.empty() ? std::string("is left empty") : "lists only " + trimmed(pattern)) +
                          "; check the links before saving. Run after load does not rewrite this file.");
     }
-    table.text(r, table.cols - 1) = pattern;
+    // A row that only one experiment has keeps its "N/A (leave blank)" mark.
+    std::string& link = table.text(r, table.cols - 1);
+    if (!pattern.empty() || link != kNotApplicable) link = pattern;
   }
   selectExperiment(project, 1);
   storeMasterTable(table, masterTable.store);

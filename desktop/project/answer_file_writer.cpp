@@ -71,13 +71,12 @@ class LogicNumbering {
 
   int numberFor(int experiment, int row) {
     const std::string pattern = cell(table_, row, table_.cols - 1);
-    int first = 0;
-    for (int j = 1; j <= nexp_ && first == 0; ++j)
-      if (listsExperiment(pattern, j, nexp_)) first = j;
     int number = 0;
-    // A first listed experiment without a line of this row (a titration on a second-variable
-    // row) has nothing to share, so the line gets a number of its own.
-    if (first != 0 && first < experiment && listsExperiment(pattern, experiment, nexp_)) number = given_[first][row];
+    // The line shares the number of the first listed experiment that has a line of this row;
+    // a listed experiment without one (a titration on a second-variable row) is passed over.
+    if (listsExperiment(pattern, experiment, nexp_))
+      for (int j = 1; j < experiment && number == 0; ++j)
+        if (given_[j][row] != 0 && listsExperiment(pattern, j, nexp_)) number = given_[j][row];
     if (number == 0) number = next_++;
     given_[experiment][row] = number;
     return number;

@@ -17,7 +17,9 @@ namespace talvorgui {
 // on every parameter line and where the data files are read from.
 struct AnswerFileNames {
   std::string modelFile;   // "tm.ans" for the kernel's copy
-  std::string tempFolder;  // the data-file copies' folder for the kernel's copy, empty otherwise
+  // The data-file copies' folder for the kernel's copy ("temp", relative to the application
+  // folder the kernel runs in), empty otherwise.
+  std::string tempFolder;
   // The name written on experiment k's Filename line (k = 1..): for the kernel's copy the name
   // of its copy in `tempFolder`, for the user's file the name as the user wrote it. Experiments
   // beyond the list take the experiment's file box (or its file name in `tempFolder`).
@@ -25,8 +27,8 @@ struct AnswerFileNames {
 };
 
 // The answer file's lines. Link patterns become shared logic numbers: experiment k takes the
-// number of the smallest listed experiment h < k for the same row when the row's pattern lists
-// k, otherwise a new one. `logicNumbers` receives the number of every line written.
+// number of the smallest listed experiment h < k that has a line of the same row when the row's
+// pattern lists k, otherwise a new one. `logicNumbers` receives the number of every line written.
 std::vector<std::string> answerFileLines(const ProjectModel& project, const MasterTable& table,
                                          const AnswerFileNames& names, LogicNumberTable& logicNumbers);
 

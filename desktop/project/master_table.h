@@ -63,6 +63,14 @@ struct MasterLayout {
 
 MasterLayout masterLayout(const ProjectModel& project);
 
+// Whether experiment k (1-based) has a parameter line for table row r: every experiment has the
+// free energies, only scans have the second variables, and an experiment has the observable rows
+// of its own observable (one per site, or the start and end rows). The labels and the editor
+// open a row's link cell by this rule.
+bool rowHasLine(const ProjectModel& project, const MasterLayout& layout, int experiment, int row);
+// How many experiments have a line for row r: a link means something only from two on.
+int experimentsWithLine(const ProjectModel& project, const MasterLayout& layout, int row);
+
 void resizeMasterTable(MasterTable& table, int rows, int cols);
 void resizeMasterStore(MasterTableStore& store, int rows, int cols);
 
@@ -102,8 +110,8 @@ struct CellRange {
 // Writes an edited text into every cell of the range, formatted by column: a value as
 // "0.0000000E+00" (a text that is not a number as typed), a link pattern right-aligned in 10,
 // a fix mark only when it is empty, "F" or "f". Second-variable rows take values and marks only
-// for folding, pressure and temperature experiments, and link patterns only when experiment 1
-// is one of those.
+// for folding, pressure and temperature experiments, and link patterns whenever two or more
+// experiments have the row's parameter, whatever the kinds of the others.
 // A text with a comma is refused for value cells (nothing is written); the returned message
 // names the cell. Empty when the text was committed.
 std::string commitMasterCells(MasterTable& table, const ProjectModel& project, const CellRange& range,

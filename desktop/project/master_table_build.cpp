@@ -28,6 +28,21 @@ MasterLayout masterLayout(const ProjectModel& project) {
   return layout;
 }
 
+bool rowHasLine(const ProjectModel& project, const MasterLayout& layout, int experiment, int row) {
+  if (experiment < 1 || experiment > layout.nexp || row < 1 || row >= layout.rows) return false;
+  const ExperimentSetup& setup = project.experiments[experiment - 1];
+  const int m = layout.freeEnergyRows;
+  if (row <= m) return row % 2 == 1 || setup.type >= kFolding;
+  if (setup.observable >= 0 && setup.observable < kFirstFractionObservable) return true;
+  return row <= m + 2;
+}
+
+int experimentsWithLine(const ProjectModel& project, const MasterLayout& layout, int row) {
+  int count = 0;
+  for (int k = 1; k <= layout.nexp; ++k) count += rowHasLine(project, layout, k, row) ? 1 : 0;
+  return count;
+}
+
 void resizeMasterTable(MasterTable& table, int rows, int cols) {
   if (rows == table.rows && cols == table.cols) return;
   MasterTable resized;

@@ -26,7 +26,8 @@ std::string commaRefusal(const std::string& place, const std::string& text) {
 
 std::string commitMasterCells(MasterTable& table, const ProjectModel& project, const CellRange& range,
                               const std::string& text) {
-  const int secondRowsEnd = masterLayout(project).freeEnergyRows;
+  const MasterLayout layout = masterLayout(project);
+  const int secondRowsEnd = layout.freeEnergyRows;
   const auto scans = [&](int experiment) {
     return experiment >= 1 && experiment <= kMaxExperiments && project.experiments[experiment - 1].type >= kFolding;
   };
@@ -56,7 +57,8 @@ std::string commitMasterCells(MasterTable& table, const ProjectModel& project, c
           if (!secondRow || scans((c + 1) / 2)) table.text(r, c) = formatPattern(text, "0.0000000E+00");
           break;
         case MasterColumn::kLink:
-          if (!secondRow || scans(1)) table.text(r, c) = formatPattern(text, "@@@@@@@@@@");
+          if (!secondRow || scans(1) || experimentsWithLine(project, layout, r) >= 2)
+            table.text(r, c) = formatPattern(text, "@@@@@@@@@@");
           break;
         case MasterColumn::kHeader:
           break;

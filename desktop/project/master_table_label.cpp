@@ -61,6 +61,10 @@ void labelMasterTable(MasterTable& table, const ProjectModel& project) {
   resizeMasterTable(table, layout.rows, layout.cols);
   for (int r = 2; r < table.rows; ++r) table.text(r, 0).clear();
   std::fill(table.shaded.begin(), table.shaded.end(), false);
+  // A mark of an earlier labelling goes; the marks that still apply come back below, so a cell
+  // that opens (a second scan added) is empty and editable.
+  for (std::string& text : table.texts)
+    if (text == kNotApplicable) text.clear();
 
   const auto formula = [&](int s) { return project.species[s - 1].formula; };
   bool anyScan = false;
@@ -72,11 +76,15 @@ void labelMasterTable(MasterTable& table, const ProjectModel& project) {
       const int secondRow = 2 * (before + j);
       if (secondRow >= table.rows) continue;
       if (anyScan) table.text(secondRow, 0) = prefix + formula(s) + "  Site: " + std::to_string(j);
+      bool titrationShown = false;
       for (int k = 1; k <= layout.nexp; ++k) {
         if (!isTitration(project.experiments[k - 1].type) || !project.experiments[k - 1].open) continue;
         markNotApplicable(table, secondRow, 2 * k - 1);
-        markNotApplicable(table, secondRow, layout.linkColumn());
+        titrationShown = true;
       }
+      // The link stays open while two scans share the row, whichever experiments are titrations.
+      if (titrationShown && experimentsWithLine(project, layout, secondRow) < 2)
+        markNotApplicable(table, secondRow, layout.linkColumn());
       table.text(secondRow - 1, 0) = formula(s) + "  Site: " + std::to_string(j);
     }
     before += layout.sites[s];

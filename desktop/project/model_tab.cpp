@@ -147,7 +147,10 @@ ModelTab::ModelTab(Session& session, UserDialogs& dialogs, QWidget* parent)
           [this](const QString& text) { edit([&](ProjectModel& p) { p.nspText = text.toStdString(); }); });
   for (int e = 0; e < kMaxElements; ++e) {
     connect(names_[e], &QLineEdit::textChanged, this, [this, e](const QString& text) {
-      edit([&](ProjectModel& p) { p.elementNames[e].text = text.toStdString(); });
+      edit([&](ProjectModel& p) {
+        p.elementNames[e].text = text.toStdString();
+        showModel(p);  // the Formula column follows a rename at once
+      });
     });
   }
   connect(comboNexp_, &QComboBox::currentIndexChanged, this,

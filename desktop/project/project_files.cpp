@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/desktop_limits.h"
 #include "core/format_pattern.h"
 #include "core/text_file.h"
 #include "project/answer_file_writer.h"
@@ -64,10 +65,12 @@ bool writeAnswerFile(ProjectModel& project, const MasterTable& table, const fs::
   return writeTextLines(path, answerFileLines(project, table, names, project.logicNumbers));
 }
 
-AnswerFileNames kernelCopyNames(const ProjectModel& project, const fs::path& applicationFolder) {
+// The kernel runs in the application folder, so its copy names the data copies relative to it:
+// the install path's length never reaches the kernel's columns.
+AnswerFileNames kernelCopyNames(const ProjectModel& project) {
   std::vector<std::string> copies;
   for (const DataFileCopy& copy : project.dataCopies) copies.push_back(copy.copyName);
-  return {"tm.ans", (applicationFolder / "temp").string(), copies};
+  return {"tm.ans", "temp", copies};
 }
 
 }  // namespace
@@ -115,7 +118,7 @@ std::string missingSettingsTable(const fs::path& applicationFolder) {
 bool saveAnswerFile(ProjectModel& project, const MasterTable& table, const fs::path& path,
                     const fs::path& applicationFolder) {
   if (isKernelCopy(path, applicationFolder))
-    return writeAnswerFile(project, table, path, kernelCopyNames(project, applicationFolder));
+    return writeAnswerFile(project, table, path, kernelCopyNames(project));
   return writeAnswerFile(project, table, path, {project.modelFileName, {}, {}});
 }
 
@@ -195,6 +198,14 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
     sources.push_back(source);
   }
   const std::vector<std::string> copyNames = tempCopyNames(sources);
+  for (size_t k = 0; k < copyNames.size(); ++k) {
+    const std::string copyName = (fs::path("temp") / copyNames[k]).string();
+    if (static_cast<int>(copyName.size()) <= kDataFileNameColumns) continue;
+    prompts.message("File: " + sources[k].string() + " has a name too long for the kernel, which reads " +
+                    std::to_string(kDataFileNameColumns) + " characters of a data-file name (here " + copyName +
+                    "). Give the file a shorter name. Nothing was saved.");
+    return SaveOutcome::kStopped;
+  }
   for (size_t k = 0; k < sources.size(); ++k) {
     if (!fileExists(sources[k])) continue;
     if (!copyDataFile(sources[k], tempFolder / copyNames[k])) {
@@ -212,24 +223,35 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
   for (size_t k = 0; k < sources.size(); ++k)
     project.dataCopies.push_back({sources[k].string(), copyNames[k], userNames[k]});
   zeroHiddenConditions(project);
-  if (request.keepBackup && !keepBackup(request.answerFile)) {
-    prompts.message("File: " + request.answerFile.string() + ".bak could not be written, so " +
-                    request.answerFile.string() + " was left as it was.");
-    return SaveOutcome::kStopped;
+  const auto keptBackup = [&](const fs::path& file) {
+    if (keepBackup(file)) return true;
+    prompts.message("File: " + file.string() + ".bak could not be written, so " + file.string() +
+                    " was left as it was.");
+    return false;
+  };
+  if (request.keepBackup && !keptBackup(request.answerFile)) return SaveOutcome::kStopped;
+  // Before a run the user's model file is rewritten only when the project's model differs from
+  // it, so the saved project is the one that runs; the earlier model is kept as name.bak. Both
+  // are decided before anything is written.
+  const fs::path modelFile = answerFolder / project.modelFileName;
+  const bool modelExists = fileExists(modelFile);
+  bool modelChanged = !modelExists;
+  if (request.calc && modelExists) {
+    std::vector<std::string> onDisk;
+    modelChanged = !readTextLines(modelFile, onDisk) || onDisk != modelFileLines(project);
+    if (modelChanged && !keptBackup(modelFile)) return SaveOutcome::kStopped;
   }
   const fs::path kernelCopy = request.kernelFolder / "t.ans";
   const bool userFileIsKernelCopy = isKernelCopy(request.answerFile, request.applicationFolder);
   if (!writeAnswerFile(project, table, request.answerFile,
-                       userFileIsKernelCopy ? kernelCopyNames(project, request.applicationFolder)
+                       userFileIsKernelCopy ? kernelCopyNames(project)
                                             : AnswerFileNames{project.modelFileName, {}, userNames}) ||
-      !writeAnswerFile(project, table, kernelCopy, kernelCopyNames(project, request.applicationFolder))) {
+      !writeAnswerFile(project, table, kernelCopy, kernelCopyNames(project))) {
     prompts.message("Critical error creating Answerfiles. You might have to restart the program.");
     return SaveOutcome::kFailed;
   }
-  const fs::path modelFile = answerFolder / project.modelFileName;
-  const bool modelExists = fileExists(modelFile);
   if (modelExists && !request.calc && !prompts.askYesNo("Model file exist! Replace file?")) return SaveOutcome::kSaved;
-  if (!(request.calc && modelExists) && !saveModelFile(project, modelFile)) return SaveOutcome::kFailed;
+  if ((!request.calc || modelChanged) && !saveModelFile(project, modelFile)) return SaveOutcome::kFailed;
   if (!saveModelFile(project, request.kernelFolder / "tm.ans")) return SaveOutcome::kFailed;
   return SaveOutcome::kSaved;
 }

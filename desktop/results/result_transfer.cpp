@@ -1,25 +1,25 @@
 #include "results/result_transfer.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "core/format_pattern.h"
+#include "core/text_file.h"
 #include "results/result_files.h"
 
 namespace talvorgui {
 
 namespace {
 
-// The copy is made beside the target and renamed over it, so that a failure never leaves the
-// user's file (a simulated data file, an earlier result) half written.
+// The copy replaces the target as every save does, so that a failure never leaves the user's
+// file (a simulated data file, an earlier result) half written.
 bool copyOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".saving");
-  fs::copy_file(existingIgnoringCase(from), part, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::rename(part, to, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-  }
-  return !error;
+  std::ifstream in(existingIgnoringCase(from), std::ios::binary);
+  if (!in) return false;
+  const std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return !in.bad() && replaceFileContents(to, contents);
 }
 
 // The copy of a file that only newer kernels write; without it the copy beside the answer file
@@ -31,7 +31,41 @@ bool copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
   return true;
 }
 
+// Data points carry a value (and its deviation) after every abscissa; the abscissa files the
+// desktop writes for a simulation hold one number a line. Points written by an earlier
+// simulation look the same as measured ones, which is why a backup is made only once.
+bool holdsMeasuredPoints(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream fields(line);
+    std::string first;
+    std::string second;
+    if (fields >> first >> second && parseNumber(first) && parseNumber(second)) return true;
+  }
+  return false;
+}
+
+// Keeps a measured data file as name.bak before a simulation replaces it; false when the backup
+// cannot be written (the file is then left alone).
+bool keepMeasuredData(const std::filesystem::path& path, std::vector<std::string>* keptBackups) {
+  std::error_code error;
+  std::filesystem::path backup = path;
+  backup += ".bak";
+  if (!std::filesystem::exists(path, error) || std::filesystem::exists(backup, error) || !holdsMeasuredPoints(path))
+    return true;
+  if (!std::filesystem::copy_file(path, backup, error)) return false;
+  if (keptBackups) keptBackups->push_back(backup.string());
+  return true;
+}
+
 }  // namespace
+
+std::string measuredDataKeptMessage(const std::string& dataFile, const std::string& backup) {
+  return "The data file " + dataFile + " held data points; the simulated values replaced them, and the earlier points "
+         "are kept in " + backup + ".";
+}
 
 bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const std::string& modelFileName,
                             const std::vector<std::string>& dataPaths, std::vector<std::string>& out,
@@ -62,7 +96,7 @@ bool transferredAnswerLines(const std::vector<std::string>& kernelAnswer, const 
   return true;
 }
 
-bool copyResultFiles(const ResultCopy& copy) {
+bool copyResultFiles(const ResultCopy& copy, std::vector<std::string>* keptBackups) {
   if (!copy.simulation) {
     if (!copyOver(copy.kernelFolder / "t.res", copy.base + ".res")) return false;
     if (!copyOver(copy.kernelFolder / "t.tmp", copy.base + ".tmp")) return false;
@@ -72,7 +106,7 @@ bool copyResultFiles(const ResultCopy& copy) {
     for (size_t k = 0; k < copy.dataPaths.size(); ++k) {
       const std::string& path = copy.dataPaths[k];
       const std::string name = k < copy.copyNames.size() ? copy.copyNames[k] : fileNamePart(path);
-      if (!copyOver(copy.kernelFolder / "temp" / name, path)) return false;
+      if (!keepMeasuredData(path, keptBackups) || !copyOver(copy.kernelFolder / "temp" / name, path)) return false;
     }
     if (!copyOver(copy.kernelFolder / "xval.res", copy.base + "_xval.res")) return false;
   }

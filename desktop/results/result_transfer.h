@@ -36,6 +36,12 @@ struct ResultCopy {
 // and xval.res (simulation); then t.con and t.cov when a scan left them. The fit summary t.json
 // (analysis) and the limits t.lim (with t.con) go along when present. False at the first copy
 // that fails; the copies made before it stay.
-bool copyResultFiles(const ResultCopy& copy);
+// A simulated data file replaces a file that holds data points (two numbers or more on a line)
+// only after that file is kept as name.dat.bak; a backup made earlier is never replaced, so later
+// simulations cannot overwrite measured values. `keptBackups` receives the backups made.
+bool copyResultFiles(const ResultCopy& copy, std::vector<std::string>* keptBackups = nullptr);
+
+// The message telling the user where the points of a replaced data file went.
+std::string measuredDataKeptMessage(const std::string& dataFile, const std::string& backup);
 
 }  // namespace talvorgui

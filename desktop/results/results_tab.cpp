@@ -288,7 +288,11 @@ void ResultsTab::copyResults() {
       copy.dataPaths.push_back(project.experiments[i - 1].file.text);
     }
   }
-  if (!copyResultFiles(copy)) {
+  std::vector<std::string> backups;
+  const bool copied = copyResultFiles(copy, &backups);
+  for (const std::string& backup : backups)
+    dialogs_.message(this, QString::fromStdString(measuredDataKeptMessage(backup.substr(0, backup.size() - 4), backup)));
+  if (!copied) {
     dialogs_.message(this, QStringLiteral("There was an error. No files were found to copy if Results table generated "
                                           "correctly!? Rerun \"Calculate\" to recreate files."));
     return;

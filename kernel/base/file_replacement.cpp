@@ -47,6 +47,21 @@ bool writeAll(int fd, const std::string& contents, int& error) {
   return true;
 }
 
+// The file a symbolic link names, followed link by link (a relative link from the link's own
+// folder); the path itself when it is no link. Bounded like the system's own lookup.
+std::string linkTarget(const std::string& path) {
+  std::string target = path;
+  struct stat info {};
+  for (int hop = 0; hop < 40 && ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++hop) {
+    std::string next(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
+    if (length < 0 || static_cast<size_t>(length) >= next.size()) break;
+    next.resize(static_cast<size_t>(length));
+    target = next.front() == '/' ? next : folderOf(target) + "/" + next;
+  }
+  return target;
+}
+
 }  // namespace
 
 std::string replacementRefusal(const std::string& path, int& error) {
@@ -126,13 +141,16 @@ bool writeTemporary(const std::string& target, const std::string& contents, Temp
 bool replaceFiles(const std::vector<FileText>& files, FileSetError& error) {
   error = FileSetError{};
   std::vector<Temporary> temporaries(files.size());
+  // A symbolic link stays and its target gets the new text, as an editor's save would do.
+  std::vector<std::string> targets;
+  for (const FileText& f : files) targets.push_back(linkTarget(f.path));
   bool ok = true;
   for (size_t k = 0; ok && k < files.size(); ++k) {
-    ok = writeTemporary(files[k].path, files[k].contents, temporaries[k], error.message, error.number);
+    ok = writeTemporary(targets[k], files[k].contents, temporaries[k], error.message, error.number);
     if (!ok) error.path = files[k].path;
   }
   for (size_t k = 0; ok && k < files.size(); ++k) {
-    if (::rename(temporaries[k].path.c_str(), files[k].path.c_str()) != 0) {
+    if (::rename(temporaries[k].path.c_str(), targets[k].c_str()) != 0) {
       error.number = errno;
       error.path = files[k].path;
       error.message =

@@ -17,7 +17,8 @@ std::string replacementRefusal(const std::string& path);
 std::string replacementRefusal(const std::string& path, int& error);
 
 // Writes `contents` to `path` through a temporary file in the same folder and renames it over
-// `path`. An existing target keeps its permission bits; a new one gets those a plain create
+// `path`. A symbolic link is followed and its target replaced (the link stays). An existing
+// target keeps its permission bits; a new one gets those a plain create
 // would give. Returns false with `error` set to a sentence naming the file and the cause when
 // the target is refused or the write fails; the target is then untouched and no temporary file
 // remains.

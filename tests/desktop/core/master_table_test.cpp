@@ -105,7 +105,7 @@ TEST(MasterTableTest, CommitFormatsByColumnAndRefusesInapplicableCells) {
   EXPECT_EQ(table.text(1, 1), "7.0000000E+00");
   EXPECT_EQ(table.text(2, 1), kNotApplicable);
   EXPECT_EQ(table.text(2, 3), "7.0000000E+00");
-  // Link patterns on second rows need a scan as experiment 1.
+  // A second row that only one experiment has takes no link pattern.
   commitMasterCells(table, project, {2, 5, 2, 5}, "1,2");
   EXPECT_EQ(table.text(2, 5), kNotApplicable);
 }

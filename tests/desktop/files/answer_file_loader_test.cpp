@@ -165,17 +165,35 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(AnswerFileLoader, DataFileNameIsCutBeforeAnOldRecordField) {
+// The name is read from its columns; only the older one-line layout, which carried further
+// fields after the name, is cut before them.
+TEST(AnswerFileLoader, DataFileNamesAreReadByTheirColumns) {
+  struct Case {
+    bool oneLineLayout;
+    std::string written;
+    std::string expected;
+  };
+  const std::vector<Case> cases{{true, "old data.dat 0 7", "old data.dat"},
+                                {false, "series 01/d1.dat", "series 01/d1.dat"},
+                                {false, " lead.dat  ", " lead.dat"},
+                                {false, std::string(89, 'a') + "bc", std::string(89, 'a') + "b"}};
   talvor::testing::TempDir dir;
   ProjectFixture f(1, 2, {1, 1}, {{kTitrationFirst, 0, "a.dat", {}}});
   ASSERT_TRUE(writeTextLines(dir.path() / "model.ans", modelFileLines(f.project)));
-  LogicNumberTable logic;
-  std::vector<std::string> lines = answerFileLines(f.project, f.table.table, {"model.ans", {}}, logic);
-  lines[2] = " Filename:old data.dat 0 7";
-  ASSERT_TRUE(writeTextLines(dir.path() / "old.ans", lines));
-  LoadedAnswerFile loaded;
-  ASSERT_EQ(readAnswerProject(dir.path() / "old.ans", dir.path(), loaded).kind, LoadStatus::kLoaded);
-  EXPECT_EQ(loaded.experiments[0].dataFile, "old data.dat");
+  for (const Case& c : cases) {
+    LogicNumberTable logic;
+    std::vector<std::string> lines = answerFileLines(f.project, f.table.table, {"model.ans", {}}, logic);
+    if (c.oneLineLayout) {
+      lines[1] = " Data type:TIMEGS" + std::string(15, ' ') + c.written;
+      lines.erase(lines.begin() + 2);
+    } else {
+      lines[2] = " Filename:" + c.written;
+    }
+    ASSERT_TRUE(writeTextLines(dir.path() / "names.ans", lines));
+    LoadedAnswerFile loaded;
+    ASSERT_EQ(readAnswerProject(dir.path() / "names.ans", dir.path(), loaded).kind, LoadStatus::kLoaded) << c.written;
+    EXPECT_EQ(loaded.experiments[0].dataFile, c.expected);
+  }
 }
 
 }  // namespace

@@ -87,6 +87,27 @@ INSTANTIATE_TEST_SUITE_P(AnswerFileWriter, LinkPatterns,
                                            LinkCase{"NoPattern", "", {4, 5, 6}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With a titration as experiment 1, the slope row of two folding scans takes a typed link,
+// keeps it when the table is built again, and the scans share one slope; the titration's own
+// cell stays "N/A (leave blank)".
+TEST(AnswerFileWriter, SlopeLinkTypedWithATitrationFirst) {
+  ProjectFixture f(2, 3, {1, 1, 1},
+                   {{kTitrationSecond, 0, "t.dat", {}}, {kFolding, 3, "a.dat", {}}, {kFolding, 3, "b.dat", {}}});
+  MasterTable& table = f.table.table;
+  ASSERT_EQ(table.text(2, 1), kNotApplicable);
+  EXPECT_EQ(commitMasterCells(table, f.project, {2, table.cols - 1, 2, table.cols - 1}, "2,3"), "");
+  EXPECT_EQ(f.link(2), "       2,3");
+  storeMasterTable(table, f.table.store);
+  buildMasterTable(f.table, f.project);
+  EXPECT_EQ(f.link(2), "       2,3");
+  EXPECT_EQ(table.text(2, 1), kNotApplicable);
+  LogicNumberTable logic;
+  answerFileLines(f.project, table, {"model.ans", {}}, logic);
+  // Titration: deltaG and three signals; each scan: deltaG, mslope, Sval, Eval.
+  EXPECT_EQ(logic.lines[2], (std::vector<int>{5, 6, 7, 8}));
+  EXPECT_EQ(logic.lines[3], (std::vector<int>{9, 6, 10, 11}));
+}
+
 TEST(AnswerFileWriter, ModelNameIsRightAlignedInElevenColumns) {
   ProjectFixture f = dimerTitration();
   LogicNumberTable logic;
@@ -165,8 +186,8 @@ TEST(AnswerFileWriter, ModelFileOfTwoElements) {
   EXPECT_EQ(modelFileLines(f.project), expected);
 }
 
-// The kernel's copy names tm.ans and the data-file copies in temp; the user's file keeps the
-// user's names. Both carry the same logic numbers.
+// The kernel's copy names tm.ans and the data-file copies in temp, relative to the application
+// folder it runs in; the user's file keeps the user's names. Both carry the same logic numbers.
 TEST(ProjectFiles, KernelCopyNamesTmAnsAndTempPaths) {
   talvor::testing::TempDir dir;
   std::filesystem::create_directories(dir.path() / "app" / "temp");
@@ -188,7 +209,7 @@ TEST(ProjectFiles, KernelCopyNamesTmAnsAndTempPaths) {
   ASSERT_TRUE(readTextLines(dir.path() / "app" / "t.ans", copy));
   ASSERT_EQ(user.size(), copy.size());
   EXPECT_EQ(user[2], " Filename:" + (dir.path() / "user" / "dimer.dat").string());
-  EXPECT_EQ(copy[2], " Filename:" + (dir.path() / "app" / "temp" / "dimer.dat").string());
+  EXPECT_EQ(copy[2], " Filename:temp/dimer.dat");
   for (size_t i = 4; i <= 6; ++i) {
     EXPECT_EQ(user[i].substr(0, 13), "  dimerm.ans ");
     EXPECT_EQ(copy[i].substr(0, 13), "      tm.ans ");
@@ -196,6 +217,79 @@ TEST(ProjectFiles, KernelCopyNamesTmAnsAndTempPaths) {
   }
   EXPECT_EQ(dir.read("app/tm.ans"), dir.read("user/dimerm.ans"));
   EXPECT_NE(dir.read("app/t.ans").find("\r\n"), std::string::npos);
+}
+
+// A save replaces the user's files as an editor would: a 0640 answer file stays 0640, and a
+// model file reached through a symbolic link stays a link whose target holds the new model.
+TEST(ProjectFiles, SaveKeepsPermissionsAndSymbolicLinks) {
+  namespace fs = std::filesystem;
+  talvor::testing::TempDir dir;
+  fs::create_directories(dir.path() / "app" / "temp");
+  fs::create_directories(dir.path() / "user" / "models");
+  dir.write("user/dimer.dat", "0.5 1.05 0.01\n1 1.12 0.01\n");
+  dir.write("user/dimer.ans", "old answer\n");
+  dir.write("user/models/shared.ans", "old model\n");
+  fs::permissions(dir.path() / "user" / "dimer.ans",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("models/shared.ans", dir.path() / "user" / "dimerm.ans");
+  ProjectFixture f = dimerTitration((dir.path() / "user" / "dimer.dat").string());
+  const SavePrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }, [](const std::string&) { return true; }};
+  const SaveRequest request{dir.path() / "user" / "dimer.ans", dir.path() / "app", dir.path() / "app", {}, false};
+  ASSERT_EQ(saveProjectFiles(f.project, f.table.table, request, prompts), SaveOutcome::kSaved);
+
+  EXPECT_EQ(fs::status(dir.path() / "user" / "dimer.ans").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(dir.read("user/dimer.ans").rfind(" Total number of experiments = 1\r\n", 0), 0u);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "user" / "dimerm.ans"));
+  EXPECT_EQ(dir.read("user/models/shared.ans"), dir.read("app/tm.ans"));
+  for (const auto& entry : fs::directory_iterator(dir.path() / "user"))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// Before a run, a model changed since the last save is written to the user's model file too (the
+// old one kept as name.bak), so the saved project is the one that ran; an unchanged model file
+// is not touched.
+TEST(ProjectFiles, RunWritesTheModelFileOnlyWhenTheModelChanged) {
+  namespace fs = std::filesystem;
+  talvor::testing::TempDir dir;
+  fs::create_directories(dir.path() / "app" / "temp");
+  dir.write("dimer.dat", "0.5 1.05 0.01\n1 1.12 0.01\n");
+  ProjectFixture f = dimerTitration((dir.path() / "dimer.dat").string());
+  const SavePrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }, [](const std::string&) { return true; }};
+  SaveRequest request{dir.path() / "dimer.ans", dir.path() / "app", dir.path() / "app", {}, false};
+  ASSERT_EQ(saveProjectFiles(f.project, f.table.table, request, prompts), SaveOutcome::kSaved);
+  const std::string saved = dir.read("dimerm.ans");
+
+  request.calc = true;
+  ASSERT_EQ(saveProjectFiles(f.project, f.table.table, request, prompts), SaveOutcome::kSaved);
+  EXPECT_FALSE(fs::exists(dir.path() / "dimerm.ans.bak"));
+  EXPECT_EQ(dir.read("dimerm.ans"), saved);
+
+  f.project.scaler = 2;
+  ASSERT_EQ(saveProjectFiles(f.project, f.table.table, request, prompts), SaveOutcome::kSaved);
+  EXPECT_EQ(dir.read("dimerm.ans.bak"), saved);
+  EXPECT_EQ(dir.read("dimerm.ans"), dir.read("app/tm.ans"));
+  EXPECT_NE(dir.read("dimerm.ans"), saved);
+}
+
+// A data file whose copy would be named beyond the kernel's 90 columns is refused before
+// anything is written; the install path plays no part.
+TEST(ProjectFiles, DataFileNameBeyondTheKernelsColumnsIsRefused) {
+  namespace fs = std::filesystem;
+  talvor::testing::TempDir dir;
+  fs::create_directories(dir.path() / "app" / "temp");
+  const std::string longName = std::string(82, 'd') + ".dat";  // temp/ and 86 characters: 91
+  dir.write(longName, "0.5 1.05 0.01\n");
+  ProjectFixture f = dimerTitration((dir.path() / longName).string());
+  std::vector<std::string> messages;
+  const SavePrompts prompts{[&](const std::string& m) { messages.push_back(m); },
+                            [](const std::string&) { return true; }};
+  const SaveRequest request{dir.path() / "dimer.ans", dir.path() / "app", dir.path() / "app", {}, true};
+  EXPECT_EQ(saveProjectFiles(f.project, f.table.table, request, prompts), SaveOutcome::kStopped);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("too long for the kernel"), std::string::npos) << messages[0];
+  EXPECT_FALSE(fs::exists(dir.path() / "dimer.ans"));
+  EXPECT_FALSE(fs::exists(dir.path() / "app" / "t.ans"));
 }
 
 // A project with two linked titrations and a fixed signal, written by the desktop and read by

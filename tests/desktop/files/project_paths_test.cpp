@@ -85,7 +85,7 @@ TEST(DataFileNames, RelativeNameIsTheProjectsFileNeverTheApplicationFolders) {
   ASSERT_TRUE(readTextLines(f.user / "proj.ans", user));
   ASSERT_TRUE(readTextLines(f.app / "t.ans", kernel));
   EXPECT_EQ(filenameLine(user, 1), "data/dimer.dat");  // relative stays relative
-  EXPECT_EQ(filenameLine(kernel, 1), (f.app / "temp" / "dimer.dat").string());
+  EXPECT_EQ(filenameLine(kernel, 1), "temp/dimer.dat");  // relative to the folder the kernel runs in
 }
 
 // A project whose data sit in a folder named temp, saved in the application folder itself:
@@ -111,8 +111,8 @@ TEST(DataFileNames, SameNamedFilesFromTwoFoldersGetTheirOwnCopies) {
             SaveOutcome::kSaved);
   std::vector<std::string> kernel;
   ASSERT_TRUE(readTextLines(f.app / "t.ans", kernel));
-  EXPECT_EQ(f.dir.read("app/" + fs::path(filenameLine(kernel, 1)).lexically_relative(f.app).string()), "1 1 1\n");
-  EXPECT_EQ(f.dir.read("app/" + fs::path(filenameLine(kernel, 2)).lexically_relative(f.app).string()), "2 2 2\n");
+  EXPECT_EQ(f.dir.read("app/" + filenameLine(kernel, 1)), "1 1 1\n");
+  EXPECT_EQ(f.dir.read("app/" + filenameLine(kernel, 2)), "2 2 2\n");
   EXPECT_NE(filenameLine(kernel, 1), filenameLine(kernel, 2));
 }
 

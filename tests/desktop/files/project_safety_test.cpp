@@ -317,7 +317,11 @@ void ProjectSafetyTest::simulationGraphShowsTheSimulatedValues() {
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), QStringLiteral("Simulation done."));
   widget<QPushButton>("cmrescopy")->click();
-  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
+  // The simulation replaced the measured data file: its points are kept, and the user is told.
+  QCOMPARE(dialogs_.messages.size(), 1);
+  QVERIFY2(dialogs_.messages.takeFirst().contains(user(QStringLiteral("s/denat.dat.bak"))), "names the backup");
+  QCOMPARE(contents(user(QStringLiteral("s/denat.dat.bak"))),
+           contents(QStringLiteral(TALVOR_EXAMPLES_DIR "/denaturation/denat.dat")));
   widget<QPushButton>("cmdOKGraph")->click();
   QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(messages()));
   auto* graph = window_->findChild<FitGraphWindow*>();

@@ -288,6 +288,41 @@ TEST(Transfer, CopiesResultFilesBesideTheAnswerFile) {
   EXPECT_FALSE(copyResultFiles({empty.path(), empty.path(), (empty.path() / "run").string(), false, {}}));
 }
 
+// A simulation copied over a file of measured points keeps those points once as name.dat.bak
+// and says so; an abscissa file (one number a line) is replaced without one. A second
+// simulation leaves the measured backup alone; the first simulation's points in the other
+// file are data points now, and are kept the same way.
+TEST(Transfer, SimulationKeepsMeasuredDataOnce) {
+  KernelFolder kernel;
+  KernelFolder user;
+  kernel.write("xval.res", {"x"});
+  std::filesystem::create_directory(kernel.path() / "temp");
+  kernel.write("temp/m.dat", {"0.5 1.2 0.01", "1 1.4 0.01"});
+  kernel.write("temp/a.dat", {"0.5 1.1 0.01"});
+  user.write("m.dat", {"0.5, 1.05, 0.02", "1, 1.12, 0.02"});
+  user.write("a.dat", {"0.5", "1"});
+  const ResultCopy copy{kernel.path(),
+                        kernel.path(),
+                        (user.path() / "run").string(),
+                        true,
+                        {(user.path() / "m.dat").string(), (user.path() / "a.dat").string()}};
+  std::vector<std::string> backups;
+  ASSERT_TRUE(copyResultFiles(copy, &backups));
+  EXPECT_EQ(backups, (std::vector<std::string>{(user.path() / "m.dat.bak").string()}));
+  EXPECT_EQ(user.lines("m.dat.bak"), (std::vector<std::string>{"0.5, 1.05, 0.02", "1, 1.12, 0.02"}));
+  EXPECT_EQ(user.lines("m.dat")[0], "0.5 1.2 0.01");
+  EXPECT_FALSE(std::filesystem::exists(user.path() / "a.dat.bak"));
+  EXPECT_NE(measuredDataKeptMessage((user.path() / "m.dat").string(), backups[0]).find(backups[0]),
+            std::string::npos);
+
+  kernel.write("temp/m.dat", {"0.5 1.3 0.01"});
+  backups.clear();
+  ASSERT_TRUE(copyResultFiles(copy, &backups));
+  EXPECT_EQ(backups, (std::vector<std::string>{(user.path() / "a.dat.bak").string()}));
+  EXPECT_EQ(user.lines("m.dat.bak")[0], "0.5, 1.05, 0.02");
+  EXPECT_EQ(user.lines("m.dat")[0], "0.5 1.3 0.01");
+}
+
 TEST(FitPlot, TwoTitrationsOfDifferentLengthsFromTheKernelsCurveFile) {
   KernelFolder folder;
   folder.addExample("two-titrations");

@@ -117,6 +117,8 @@ void ProjectTabsTest::activationOpensRowsAndShowsFormulas() {
   typeInto(edit(QStringLiteral("txtname_1")), QStringLiteral("P"));
   QCOMPARE(named<QLabel>(window_.get(), QStringLiteral("lblname_1"))->text(), QStringLiteral("P"));
   QCOMPARE(named<QLabel>(window_.get(), QStringLiteral("lblnameexptab_1"))->text(), QStringLiteral("P"));
+  // The formula follows the new name at once, before any species cell is edited.
+  QCOMPARE(named<QLabel>(window_.get(), QStringLiteral("lblDeltaG_1"))->text(), QStringLiteral("P2D1"));
   named<QPushButton>(window_.get(), QStringLiteral("cmdmodel"))->click();
   QCOMPARE(named<QLabel>(window_.get(), QStringLiteral("lblDeltaG_1"))->text(), QStringLiteral("P2D1"));
 }

@@ -49,6 +49,26 @@ TEST(FileReplacement, TargetKeepsItsPermissionsAndANewFileGetsThoseOfACreate) {
   EXPECT_TRUE(onlyThese(dir, {"old.res", "new.res"}));
 }
 
+// A link, relative or absolute, stays a link; the file it names gets the new text and keeps its
+// permission bits.
+TEST(FileReplacement, SymbolicLinkStaysAndItsTargetIsReplaced) {
+  TempDir dir;
+  fs::create_directory("data");
+  dir.write("data/run.res", "old text\n");
+  fs::permissions("data/run.res", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("data/run.res", "relative.res");
+  fs::create_symlink(dir.path() / "relative.res", "absolute.res");
+  for (const char* link : {"relative.res", "absolute.res"}) {
+    SCOPED_TRACE(link);
+    std::string error;
+    ASSERT_TRUE(replaceFile(link, std::string("through ") + link + "\n", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(dir.read("data/run.res"), std::string("through ") + link + "\n");
+    EXPECT_EQ(modeOf(dir.path() / "data" / "run.res"), 0640u);
+  }
+  EXPECT_TRUE(onlyThese(dir, {"data", "relative.res", "absolute.res"}));
+}
+
 TEST(FileReplacement, TargetsThatAreNotRegularWritableFilesAreRefusedAndLeftAlone) {
   TempDir dir;
   fs::create_directory("folder.res");
