@@ -14,6 +14,7 @@
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
 #include "kernel/run/kernel_settings.h"
+#include "kernel/run/model_curve_file.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
@@ -194,7 +195,8 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   RunInterrupt interrupt(console, request.monitor, state, fit);
   if (settings.performSimulation) {
     SimulationNoise noise;
-    Simulate(state, noise, console, request, &interrupt);
+    if (Simulate(state, noise, console, request, &interrupt))
+      writeModelCurveFile(state, readElementNames(state.answerFileName), console);
     return FileEnd::kStop;
   }
 
@@ -207,7 +209,9 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   if (!outcome.usable()) return FileEnd::kStop;
   times.end = now();
   if (!settings.automaticMode) completionReport(state, fit, console);
+  const auto elementNames = readElementNames(state.answerFileName);
   if (!writeResults(state, fit, times, console)) return FileEnd::kStop;
+  writeModelCurveFile(state, elementNames, console);
   // Fit summary beside the result files; its covariance needs the model, like the fit.
   if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
   writeFitSummary(state, *summary, console);
