@@ -431,6 +431,16 @@ const char* typeKeyword(ExperimentType type) {
   return "prot";
 }
 
+// The concentration unit of the model file's scaler code, in ASCII.
+std::string unitName(int scalerCode) {
+  switch (scalerCode) {
+    case 3: return "mM";
+    case 6: return "uM";
+    case 9: return "nM";
+    default: return "M";
+  }
+}
+
 bool isTitration(ExperimentType type) {
   return type == ExperimentType::kProt || type == ExperimentType::kLig1 || type == ExperimentType::kLig2;
 }
@@ -502,7 +512,8 @@ bool writeModelCurveFile(KernelState& state, const std::array<std::string, kMaxE
     const ExperimentCurve model(state, e, energies);
     const std::vector<FractionColumn> columns = model.columns(elementNames);
     text += " Experiment " + std::to_string(e) + " points " + std::to_string(xs.size()) + " type " +
-            typeKeyword(type) + " observable " + trimmed(record.ground.observable) + " file " + record.dataFileName +
+            typeKeyword(type) + " observable " + trimmed(record.ground.observable) + " unit " + unitName(state.model.scalerCode) +
+            " file " + record.dataFileName +
             "\n";
     text += column("x") + column("signal");
     for (const FractionColumn& c : columns) text += column(c.heading);
