@@ -112,9 +112,11 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
   cmdcovariance->setEnabled(false);
   cmdcovariance_ = cmdcovariance;
+  auto* cmdfigure = button("cmdfigure", "Figure...");
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
+  commands->addWidget(cmdfigure);
   commands->addStretch();
 
   auto* layout = new QVBoxLayout(this);
@@ -133,6 +135,7 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   connect(cmdtransfer_, &QPushButton::clicked, this, &ResultsTab::transferResults);
   connect(cmdOKGraph_, &QPushButton::clicked, this, &ResultsTab::openFitGraph);
   connect(cmdcovariance, &QPushButton::clicked, this, &ResultsTab::openCovariance);
+  connect(cmdfigure, &QPushButton::clicked, this, [this] { emit figureRequested(answerFilePath()); });
 }
 
 ResultsTab::~ResultsTab() = default;
