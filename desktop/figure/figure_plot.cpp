@@ -213,7 +213,7 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
   plot.legend->setIconSize(s.px(12), s.px(6));
   plot.legend->setRowSpacing(0);
   plot.legend->setColumnSpacing(s.px(6));
-  plot.legend->setMargins(QMargins(0, 0, 0, 0));
+  plot.legend->setMargins(QMargins(s.px(2), s.px(3), s.px(2), 0));
   plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
   plot.legend->setWrap(options.size == FigureSize::kDouble ? 4 : 2);
   plot.plotLayout()->insertRow(0);
