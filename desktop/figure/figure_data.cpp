@@ -256,9 +256,8 @@ std::string xAxisTitle(const FigureExperiment& experiment, const std::vector<std
 }
 
 std::string yAxisTitle(const FigureExperiment& experiment) {
-  const std::string& o = experiment.observable;
-  if (o == "xfrac" || o == "xfrl1" || o == "xfrl2") return "Fraction";
-  if (o == "xconc") return "Concentration (" + printUnit(experiment.unit) + ")";
+  // The fraction observables are mapped onto the signal levels Sval and Eval.
+  if (experiment.observable == "xconc") return "Concentration (" + printUnit(experiment.unit) + ")";
   return "Signal";
 }
 

@@ -22,9 +22,12 @@ const char* const kPalette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7", "#E6
 
 // Ticks at 1, 2 or 5 times a power of ten, labelled with the decimals the step needs.
 class RoundTicker : public QCPAxisTicker {
+ public:
+  explicit RoundTicker(int minimumTicks = 4) : minimumTicks_(minimumTicks) {}
+
  protected:
   double getTickStep(const QCPRange& range) override {
-    step_ = roundTickStep(range.lower, range.upper, 4);
+    step_ = roundTickStep(range.lower, range.upper, minimumTicks_);
     return step_;
   }
   int getSubTickCount(double tickStep) override {
@@ -36,6 +39,7 @@ class RoundTicker : public QCPAxisTicker {
   }
 
  private:
+  int minimumTicks_ = 4;
   double step_ = 1.0;
 };
 
@@ -91,14 +95,14 @@ void styleAxis(QCPAxis* axis, const Style& s, bool labels) {
 
 // Left and bottom axes with labels, top and right closing the frame with the same ticks.
 void styleRect(QCPAxisRect* rect, const Style& s, const QSharedPointer<QCPAxisTicker>& xTicker, bool logX,
-               bool xLabels, const QCPRange& xRange, const QCPRange& yRange) {
+               bool xLabels, const QCPRange& xRange, const QCPRange& yRange, int minimumYTicks = 4) {
   rect->setupFullAxesBox(false);
   for (QCPAxis* axis : {rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atTop)}) {
     axis->setScaleType(logX ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
     axis->setTicker(xTicker);
     axis->setRange(xRange);
   }
-  const QSharedPointer<QCPAxisTicker> yTicker(new RoundTicker);
+  const QSharedPointer<QCPAxisTicker> yTicker(new RoundTicker(minimumYTicks));
   for (QCPAxis* axis : {rect->axis(QCPAxis::atLeft), rect->axis(QCPAxis::atRight)}) {
     axis->setTicker(yTicker);
     axis->setRange(yRange);
@@ -193,11 +197,11 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
   lower->addAxes(QCPAxis::atBottom | QCPAxis::atLeft | QCPAxis::atTop | QCPAxis::atRight);
   plot.plotLayout()->addElement(1, 0, lower);
   const QCPRange lowerRange = fractions ? QCPRange(-0.05, 1.05) : QCPRange(r.low, r.high);
-  styleRect(lower, s, xTicker, logX, true, xRange, lowerRange);
+  styleRect(lower, s, xTicker, logX, true, xRange, lowerRange, fractions ? 3 : 4);
   lower->axis(QCPAxis::atBottom)->setLabel(QString::fromStdString(xAxisTitle(first, fractionElements(first))));
   const std::string element = observedElement(first);
   lower->axis(QCPAxis::atLeft)
-      ->setLabel(fractions ? QString::fromStdString("Fraction of " + element)
+      ->setLabel(fractions ? QString::fromStdString(element == "state" ? "Fraction" : "Fraction of " + element)
                            : sigmaUnits ? QStringLiteral("Residual / σ") : QStringLiteral("Residual"));
 
   auto* margins = new QCPMarginGroup(&plot);
@@ -288,17 +292,18 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
   std::vector<std::string> speciesShown;
   for (size_t k = 0; k < experiments.size(); ++k) {
     const FigureExperiment& e = *experiments[k];
-    int species = 0;
+    int shown = 0;
     for (const FigureColumn& column : e.fractions) {
       const std::string prefix = column.name.substr(0, column.name.find(':'));
       if (prefix != element) continue;
-      const std::string formula = column.name.substr(column.name.find(':') + 1);
+      const std::string species = column.name.substr(column.name.find(':') + 1);
+      const std::string formula = prefix == "state" ? "State " + species : species;
       QVector<double> fx, fy;
       for (size_t i = 0; i < e.curveX.size() && i < column.values.size(); ++i)
         if (drawable(e.curveX[i], logX)) fx.push_back(e.curveX[i]), fy.push_back(column.values[i]);
       QCPGraph* line = plot.addGraph(lx, ly);
       line->setAdaptiveSampling(false);
-      line->setPen(s.pen(QColor(figureColour(species + static_cast<int>(experiments.size()))), 1.0,
+      line->setPen(s.pen(QColor(figureColour(shown + static_cast<int>(experiments.size()))), 1.0,
                          dashes[k % 4]));
       line->setData(fx, fy, true);
       line->setName(QString::fromStdString(formula));
@@ -306,7 +311,7 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
         speciesShown.push_back(formula);
       else
         line->removeFromLegend();
-      ++species;
+      ++shown;
     }
   }
 }
