@@ -31,7 +31,7 @@ int figureCommand(const QStringList& arguments, QString& message) {
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& key = arguments[i];
     if (i + 1 >= arguments.size()) {
-      message = QStringLiteral("%1 needs a value.\n%2").arg(key, QString::fromLatin1(kUsage));
+      message = key + QStringLiteral(" needs a value.\n") + QString::fromLatin1(kUsage);
       return 2;
     }
     const QString value = arguments[++i];
@@ -49,13 +49,13 @@ int figureCommand(const QStringList& arguments, QString& message) {
         bool ok = false;
         const int number = item.trimmed().toInt(&ok);
         if (!ok || number < 1) {
-          message = QStringLiteral("--experiments: \"%1\" is not an experiment number.").arg(item);
+          message = QStringLiteral("--experiments: \"") + item + QStringLiteral("\" is not an experiment number.");
           return 2;
         }
         options.experiments.push_back(number);
       }
     } else {
-      message = QStringLiteral("Unknown option or value: %1 %2\n%3").arg(key, value, QString::fromLatin1(kUsage));
+      message = QStringLiteral("Unknown option or value: ") + key + u' ' + value + u'\n' + QString::fromLatin1(kUsage);
       return 2;
     }
   }
@@ -64,7 +64,7 @@ int figureCommand(const QStringList& arguments, QString& message) {
     return 2;
   }
   if (!QFileInfo::exists(answer)) {
-    message = QStringLiteral("The answer file %1 is missing.").arg(answer);
+    message = QStringLiteral("The answer file ") + answer + QStringLiteral(" is missing.");
     return 2;
   }
   FigureData data;
@@ -77,7 +77,7 @@ int figureCommand(const QStringList& arguments, QString& message) {
     bool found = false;
     for (const FigureExperiment& e : data.experiments) found = found || e.number == number;
     if (!found) {
-      message = QStringLiteral("--experiments: the model-curve file has no experiment %1.").arg(number);
+      message = QStringLiteral("--experiments: the model-curve file has no experiment ") + QString::number(number) + u'.';
       return 2;
     }
   }

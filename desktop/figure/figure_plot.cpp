@@ -320,7 +320,7 @@ bool exportFigure(const FigureData& data, const FigureOptions& options, const QS
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == QLatin1String("csv")) {
     if (writeTextLines(path.toStdString(), figureCsvLines(data, options.experiments))) return true;
-    error = QStringLiteral("The file %1 cannot be written.").arg(path);
+    error = QStringLiteral("The file ") + path + QStringLiteral(" cannot be written.");
     return false;
   }
   const QSizeF size = figureSizeInPoints(options.size);
@@ -351,10 +351,10 @@ bool exportFigure(const FigureData& data, const FigureOptions& options, const QS
     }
     ok = ok && QFileInfo(path).size() > 0;
   } else {
-    error = QStringLiteral("%1: a figure is written as .pdf, .svg, .png or .csv.").arg(path);
+    error = path + QStringLiteral(": a figure is written as .pdf, .svg, .png or .csv.");
     return false;
   }
-  if (!ok) error = QStringLiteral("The file %1 cannot be written.").arg(path);
+  if (!ok) error = QStringLiteral("The file ") + path + QStringLiteral(" cannot be written.");
   return ok;
 }
 

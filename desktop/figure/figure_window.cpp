@@ -47,6 +47,7 @@ FigureWindow::FigureWindow(FigureData data, UserDialogs& dialogs, QWidget* paren
     shown->setChecked(true);
     auto* label = new QLineEdit(QString::fromStdString(e.label));
     label->setObjectName(QStringLiteral("txtfigurelabel_%1").arg(k + 1));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
     experiments->addWidget(shown, static_cast<int>(k), 0);
     experiments->addWidget(label, static_cast<int>(k), 1);
     shown_.push_back(shown);
@@ -100,6 +101,7 @@ void FigureWindow::rebuild() {
   plot_->setFixedSize((points * kScreenScale).toSize());
   buildFigure(*plot_, data_, options_, kScreenScale);
   plotHolder_->addWidget(plot_);
+  plot_->show();
   plot_->replot();
 }
 

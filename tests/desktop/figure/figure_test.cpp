@@ -186,6 +186,7 @@ class FigureTest : public QObject {
   void noiseFreeSimulationFittedBack();
   void missingResultFileIsNamed();
   void windowChoicesAndCsv();
+  void screenshots();
 
  private:
   // A folder with a blank in its path holding the example, analysed by the console kernel.
@@ -328,6 +329,33 @@ void FigureTest::windowChoicesAndCsv() {
   QVERIFY(!lines.contains(QStringLiteral("experiment,2,data,binding2.dat")));
   QVERIFY(!window.exportTo(dir.filePath(QStringLiteral("figure.doc"))));
   QCOMPARE(dialogs.messages.size(), 1);
+}
+
+// The Figure window with residuals and with fractions, and a PDF page as printed (rendered with
+// poppler's pdftoppm when it is there), for the manual; docs/screenshots holds committed copies.
+void FigureTest::screenshots() {
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/figure test XXXXXX"));
+  QVERIFY(analyse(QStringLiteral("two-titrations"), dir));
+  FigureData data;
+  std::string error;
+  QVERIFY(readFigureData(dir.filePath(QStringLiteral("t.ans")).toStdString(), data, error));
+  const QDir out(QStringLiteral(TALVOR_SCREENSHOT_DIR));
+  QVERIFY(out.mkpath(QStringLiteral(".")));
+  RecordingDialogs dialogs;
+  FigureWindow window(data, dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(window.grab().save(out.filePath(QStringLiteral("figure-residuals.png"))));
+  window.findChild<QComboBox*>(QStringLiteral("cmbfigurepanel"))->setCurrentIndex(1);
+  QVERIFY(window.grab().save(out.filePath(QStringLiteral("figure-fractions.png"))));
+  const QString pdf = out.filePath(QStringLiteral("figure-page.pdf"));
+  window.findChild<QComboBox*>(QStringLiteral("cmbfigurepanel"))->setCurrentIndex(0);
+  QVERIFY(window.exportTo(pdf));
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                            QStringLiteral("-singlefile"), pdf,
+                                            out.filePath(QStringLiteral("figure-page"))});
+  if (render.waitForFinished(60000)) QVERIFY(QFile::exists(out.filePath(QStringLiteral("figure-page.png"))));
 }
 
 QTEST_MAIN(FigureTest)
