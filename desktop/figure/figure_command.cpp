@@ -14,7 +14,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: talvorgui --figure PROJECT.ans --out FILE.pdf|svg|png|csv [--size single|double] "
-    "[--panel residuals|fractions] [--experiments 1,3]";
+    "[--panel residuals|fractions] [--experiments 1,3] [--profile L]";
 
 }  // namespace
 
@@ -28,6 +28,7 @@ int figureCommand(const QStringList& arguments, QString& message) {
   QString answer;
   QString out;
   FigureOptions options;
+  int profileLogic = 0;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& key = arguments[i];
     if (i + 1 >= arguments.size()) {
@@ -44,6 +45,8 @@ int figureCommand(const QStringList& arguments, QString& message) {
     } else if (key == QLatin1String("--panel") &&
                (value == QLatin1String("residuals") || value == QLatin1String("fractions"))) {
       options.panel = value == QLatin1String("fractions") ? FigurePanel::kFractions : FigurePanel::kResiduals;
+    } else if (key == QLatin1String("--profile") && value.toInt() > 0) {
+      profileLogic = value.toInt();
     } else if (key == QLatin1String("--experiments")) {
       for (const QString& item : value.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -67,8 +70,24 @@ int figureCommand(const QStringList& arguments, QString& message) {
     message = QStringLiteral("The answer file ") + answer + QStringLiteral(" is missing.");
     return 2;
   }
-  FigureData data;
   std::string error;
+  if (profileLogic > 0) {
+    std::vector<ProfileFigure> profiles;
+    if (!readProfiles(answer.toStdString(), profiles, error)) {
+      message = QString::fromStdString(error);
+      return 2;
+    }
+    for (const ProfileFigure& profile : profiles) {
+      if (profile.logic != profileLogic) continue;
+      QString failure;
+      if (exportProfileFigure(profile, out, failure)) return 0;
+      message = failure;
+      return 2;
+    }
+    message = QStringLiteral("--profile: the last scan did not scan logic # ") + QString::number(profileLogic) + u'.';
+    return 2;
+  }
+  FigureData data;
   if (!readFigureData(answer.toStdString(), data, error)) {
     message = QString::fromStdString(error);
     return 2;

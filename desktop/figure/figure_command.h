@@ -1,8 +1,9 @@
 #pragma once
 // The figure without a screen: `talvorgui --figure PROJECT.ans --out FILE.{pdf,svg,png,csv}
-// [--size single|double] [--panel residuals|fractions] [--experiments 1,3]` draws the print
-// figure from the result files beside the answer file and writes it. It starts no splash, checks
-// no library, reads or writes no config.txt and shows no message box.
+// [--size single|double] [--panel residuals|fractions] [--experiments 1,3] [--profile L]` draws
+// the print figure (or, with --profile, the chi-square profile of logic number L of the last
+// confidence scan) from the result files beside the answer file and writes it. It starts no
+// splash, checks no library, reads or writes no config.txt and shows no message box.
 
 #include <QString>
 #include <QStringList>

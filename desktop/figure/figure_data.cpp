@@ -7,6 +7,7 @@
 
 #include "core/fixed_column.h"
 #include "core/text_file.h"
+#include "results/confidence_scan.h"
 #include "results/fit_plot.h"
 #include "results/result_files.h"
 
@@ -287,6 +288,62 @@ std::vector<std::string> figureCsvLines(const FigureData& data, const std::vecto
     }
   }
   return out;
+}
+
+std::string profileAxisTitle(const ProfileFigure& profile) {
+  const std::string logic = "logic # " + std::to_string(profile.logic);
+  const std::string& k = profile.kind;
+  if (k == "deltaG" || k == "xsiteG") return "ΔG, " + logic + " (kcal/mol)";
+  if (k == "deltaH") return "ΔH, " + logic + " (kcal/mol)";
+  if (k == "deltaV") return "ΔV, " + logic;
+  if (k == "mslope") return "m, " + logic + " (kcal/mol/M)";
+  return (k.empty() ? profile.descriptor : k) + ", " + logic;
+}
+
+bool readProfiles(const fs::path& answerFile, std::vector<ProfileFigure>& profiles, std::string& error) {
+  profiles.clear();
+  const std::string base = answerFileBase(answerFile.string());
+  const fs::path con = existingIgnoringCase(base + ".con");
+  const fs::path json = existingIgnoringCase(base + ".json");
+  FitSummaryFile summary;
+  const SummaryRead read = readFitSummary(json, summary);
+  if (read.status != SummaryReadStatus::kRead) {
+    error = read.status == SummaryReadStatus::kMissing
+                ? "The result file " + json.string() + " is missing: analyse the project and copy its results first."
+                : read.message;
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!readTextLines(con, lines)) {
+    error = "The result file " + con.string() + " is missing: run a confidence scan and copy its results first.";
+    return false;
+  }
+  // The limits name the scanned logic numbers in scan order, one row per level.
+  for (const ConfidenceLimitRow& row : summary.limits) {
+    if (profiles.empty() || profiles.back().logic != row.logic) profiles.push_back({row.logic, {}, {}, {}, {}, {}, {}});
+    profiles.back().levels.push_back(row);
+  }
+  if (profiles.empty()) {
+    error = "The fit summary " + json.string() + " holds no confidence limits: run a confidence scan first.";
+    return false;
+  }
+  ScanResult scan;
+  readConfidenceLines(lines, static_cast<int>(profiles.size()), scan);
+  for (size_t j = 0; j < profiles.size(); ++j) {
+    ProfileFigure& profile = profiles[j];
+    for (const ScanPoint& point : scan.points[j + 1]) {
+      profile.value.push_back(point.value);
+      profile.chi.push_back(point.chi);
+    }
+    for (const SummaryParameterRow& parameter : summary.parameters)
+      if (parameter.logic == profile.logic) {
+        profile.descriptor = parameter.descriptor;
+        profile.kind = parameter.kind;
+        profile.fittedValue = parameter.value;
+      }
+    profile.fittedChi = summary.chiSquare;
+  }
+  return true;
 }
 
 }  // namespace talvorgui

@@ -5,8 +5,11 @@
 // export writes it, and tests read it.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "results/fit_summary_reader.h"
 
 namespace talvorgui {
 
@@ -74,5 +77,22 @@ std::string printUnit(const std::string& unit);
 // sigma, fit, residual) and a block of curve rows (x, signal, fractions), comma-separated with
 // "." as decimal point.
 std::vector<std::string> figureCsvLines(const FigureData& data, const std::vector<int>& experiments);
+
+// The chi-square profile of one parameter scanned for confidence limits.
+struct ProfileFigure {
+  int logic = 0;
+  std::string descriptor;  // from the fit summary, trimmed
+  std::string kind;        // deltaG, xsiteG, mslope, deltaV, deltaH, Xval, Sval, Eval
+  std::vector<double> value, chi;
+  std::optional<double> fittedValue, fittedChi;
+  std::vector<ConfidenceLimitRow> levels;  // one per confidence level, with the limits found
+};
+
+// The axis title of the scanned parameter ("ΔG, logic # 1 (kcal/mol)").
+std::string profileAxisTitle(const ProfileFigure& profile);
+
+// The profiles of the last scan: `<base>.con` with the scanned logic numbers, levels, limits and
+// fitted values of `<base>.json`. False with `error` naming the missing or unreadable file.
+bool readProfiles(const std::filesystem::path& answerFile, std::vector<ProfileFigure>& profiles, std::string& error);
 
 }  // namespace talvorgui

@@ -316,19 +316,11 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
   }
 }
 
-bool exportFigure(const FigureData& data, const FigureOptions& options, const QString& path, QString& error) {
+namespace {
+
+// Renders `plot` at `width` x `height` points into `path` by its suffix.
+bool writePlot(QCustomPlot& plot, int width, int height, const QString& path, QString& error) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == QLatin1String("csv")) {
-    if (writeTextLines(path.toStdString(), figureCsvLines(data, options.experiments))) return true;
-    error = QStringLiteral("The file ") + path + QStringLiteral(" cannot be written.");
-    return false;
-  }
-  const QSizeF size = figureSizeInPoints(options.size);
-  const int width = static_cast<int>(std::lround(size.width()));
-  const int height = static_cast<int>(std::lround(size.height()));
-  QCustomPlot plot;
-  plot.resize(width, height);
-  buildFigure(plot, data, options, 1.0);
   bool ok = false;
   if (suffix == QLatin1String("pdf")) {
     ok = plot.savePdf(path, width, height, QCP::epNoCosmetic, QStringLiteral("talvorgui"),
@@ -356,6 +348,115 @@ bool exportFigure(const FigureData& data, const FigureOptions& options, const QS
   }
   if (!ok) error = QStringLiteral("The file ") + path + QStringLiteral(" cannot be written.");
   return ok;
+}
+
+bool writeCsv(const QString& path, const std::vector<std::string>& lines, QString& error) {
+  if (writeTextLines(path.toStdString(), lines)) return true;
+  error = QStringLiteral("The file ") + path + QStringLiteral(" cannot be written.");
+  return false;
+}
+
+bool isCsv(const QString& path) { return QFileInfo(path).suffix().toLower() == QLatin1String("csv"); }
+
+}  // namespace
+
+bool exportFigure(const FigureData& data, const FigureOptions& options, const QString& path, QString& error) {
+  if (isCsv(path)) return writeCsv(path, figureCsvLines(data, options.experiments), error);
+  const QSizeF size = figureSizeInPoints(options.size);
+  const int width = static_cast<int>(std::lround(size.width()));
+  const int height = static_cast<int>(std::lround(size.height()));
+  QCustomPlot plot;
+  plot.resize(width, height);
+  buildFigure(plot, data, options, 1.0);
+  return writePlot(plot, width, height, path, error);
+}
+
+void buildProfileFigure(QCustomPlot& plot, const ProfileFigure& profile, double scale) {
+  const Style s{scale};
+  plot.setBackground(Qt::white);
+  Range x, y;
+  for (size_t i = 0; i < profile.value.size(); ++i) {
+    x.add(profile.value[i]);
+    y.add(profile.chi[i]);
+  }
+  if (profile.fittedValue && profile.fittedChi) {
+    x.add(*profile.fittedValue);
+    y.add(*profile.fittedChi);
+  }
+  for (const ConfidenceLimitRow& level : profile.levels) y.add(level.level);
+  if (x.empty() || y.empty()) return;
+  paddedRange(x.low, x.high);
+  paddedRange(y.low, y.high);
+  QCPAxisRect* rect = plot.axisRect();
+  const QSharedPointer<QCPAxisTicker> xTicker(new RoundTicker);
+  styleRect(rect, s, xTicker, false, true, QCPRange(x.low, x.high), QCPRange(y.low, y.high));
+  QCPAxis* ax = rect->axis(QCPAxis::atBottom);
+  QCPAxis* ay = rect->axis(QCPAxis::atLeft);
+  ax->setLabel(QString::fromStdString(profileAxisTitle(profile)));
+  ay->setLabel(QStringLiteral("χ²"));
+
+  plot.legend->setVisible(true);
+  plot.legend->setFont(s.font(7.5));
+  plot.legend->setBorderPen(Qt::NoPen);
+  plot.legend->setBrush(Qt::NoBrush);
+  plot.legend->setIconSize(s.px(12), s.px(6));
+  plot.legend->setRowSpacing(0);
+  plot.legend->setColumnSpacing(s.px(6));
+  plot.legend->setMargins(QMargins(s.px(2), s.px(3), s.px(2), 0));
+  plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot.legend->setWrap(2);
+  plot.plotLayout()->insertRow(0);
+  plot.plotLayout()->addElement(0, 0, plot.legend);
+  plot.plotLayout()->setRowStretchFactors({0.01, 1.0});
+
+  const QColor colour(figureColour(0));
+  QCPGraph* scan = plot.addGraph(ax, ay);
+  scan->setAdaptiveSampling(false);
+  scan->setPen(s.pen(colour, 0.8));
+  scan->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, s.pen(colour, 0.6), QBrush(colour), 2.6 * scale));
+  scan->setData(QVector<double>(profile.value.begin(), profile.value.end()),
+                QVector<double>(profile.chi.begin(), profile.chi.end()), true);
+  scan->setName(QStringLiteral("Scan"));
+  if (profile.fittedValue && profile.fittedChi) {
+    QCPGraph* fitted = plot.addGraph(ax, ay);
+    fitted->setLineStyle(QCPGraph::lsNone);
+    fitted->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDiamond, s.pen(Qt::black, 0.6), QBrush(Qt::black), 4.5 * scale));
+    fitted->setData({*profile.fittedValue}, {*profile.fittedChi});
+    fitted->setName(QStringLiteral("Fit"));
+  }
+  for (size_t k = 0; k < profile.levels.size(); ++k) {
+    const ConfidenceLimitRow& level = profile.levels[k];
+    const QColor c(figureColour(static_cast<int>(k) + 1));
+    QCPGraph* line = plot.addGraph(ax, ay);
+    line->setPen(s.pen(c, 0.8, Qt::DashLine));
+    line->setData({x.low, x.high}, {level.level, level.level});
+    line->setName(QStringLiteral("p = ") + QString::number(level.p));
+    for (const LimitBound& bound : {level.lower, level.upper}) {
+      if (bound.kind != LimitBound::Kind::kValue) continue;
+      QCPGraph* mark = plot.addGraph(ax, ay);
+      mark->setPen(s.pen(c, 0.6, Qt::DotLine));
+      mark->setData({bound.value, bound.value}, {y.low, level.level});
+      mark->removeFromLegend();
+    }
+  }
+}
+
+bool exportProfileFigure(const ProfileFigure& profile, const QString& path, QString& error) {
+  if (isCsv(path)) {
+    const auto number = [](double v) { return QString::number(v, 'g', 10).toStdString(); };
+    std::vector<std::string> lines{"value,chisquare"};
+    for (size_t i = 0; i < profile.value.size(); ++i)
+      lines.push_back(number(profile.value[i]) + "," + number(profile.chi[i]));
+    return writeCsv(path, lines, error);
+  }
+  const QSizeF size = figureSizeInPoints(FigureSize::kSingle);
+  const int width = static_cast<int>(std::lround(size.width()));
+  const int height = static_cast<int>(std::lround(size.height() * 0.8));
+  QCustomPlot plot;
+  plot.resize(width, height);
+  buildProfileFigure(plot, profile, 1.0);
+  return writePlot(plot, width, height, path, error);
 }
 
 }  // namespace talvorgui

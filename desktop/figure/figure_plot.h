@@ -41,6 +41,14 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
 // text), .png (600 dpi) or .csv (the plotted numbers). False with `error` naming the file.
 bool exportFigure(const FigureData& data, const FigureOptions& options, const QString& path, QString& error);
 
+// The chi-square profile of a scanned parameter: the scan points joined, the fitted point, a
+// dashed line at every confidence level and dotted lines at the limits found.
+void buildProfileFigure(QCustomPlot& plot, const ProfileFigure& profile, double scale);
+
+// Writes the profile at one column's width to `path`, by its suffix as exportFigure (.csv: the
+// scan's value and chi-square pairs).
+bool exportProfileFigure(const ProfileFigure& profile, const QString& path, QString& error);
+
 // The colour-blind-safe colour of the k-th experiment or species (Okabe and Ito), 0-based.
 QString figureColour(int k);
 

@@ -22,12 +22,18 @@ constexpr double kScreenScale = 2.0;
 
 }  // namespace
 
-FigureWindow::FigureWindow(FigureData data, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), data_(std::move(data)), dialogs_(dialogs) {
+FigureWindow::FigureWindow(FigureData data, std::vector<ProfileFigure> profiles, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(std::move(data)), profiles_(std::move(profiles)), dialogs_(dialogs) {
   setObjectName(QStringLiteral("frmfigure"));
   setWindowTitle(QStringLiteral("Figure"));
   setAttribute(Qt::WA_DeleteOnClose);
 
+  figure_ = new QComboBox;
+  figure_->setObjectName(QStringLiteral("cmbfigureprofile"));
+  figure_->addItem(QStringLiteral("Data and model"));
+  for (const ProfileFigure& profile : profiles_)
+    figure_->addItem(QStringLiteral("χ² profile, logic # %1").arg(profile.logic));
+  figure_->setEnabled(!profiles_.empty());
   size_ = new QComboBox;
   size_->setObjectName(QStringLiteral("cmbfiguresize"));
   size_->addItems({QStringLiteral("One column (85 mm)"), QStringLiteral("Two columns (170 mm)")});
@@ -57,6 +63,8 @@ FigureWindow::FigureWindow(FigureData data, UserDialogs& dialogs, QWidget* paren
   }
 
   auto* controls = new QVBoxLayout;
+  controls->addWidget(new QLabel(QStringLiteral("Figure")));
+  controls->addWidget(figure_);
   controls->addWidget(new QLabel(QStringLiteral("Size")));
   controls->addWidget(size_);
   controls->addWidget(new QLabel(QStringLiteral("Lower panel")));
@@ -72,6 +80,7 @@ FigureWindow::FigureWindow(FigureData data, UserDialogs& dialogs, QWidget* paren
   layout->addLayout(plotHolder_, 1);
   layout->addLayout(controls);
 
+  connect(figure_, &QComboBox::currentIndexChanged, this, &FigureWindow::rebuild);
   connect(size_, &QComboBox::currentIndexChanged, this, &FigureWindow::rebuild);
   connect(panel_, &QComboBox::currentIndexChanged, this, &FigureWindow::rebuild);
   connect(sigma_, &QCheckBox::toggled, this, &FigureWindow::rebuild);
@@ -97,9 +106,16 @@ void FigureWindow::rebuild() {
   delete plot_;
   plot_ = new QCustomPlot;
   plot_->setObjectName(QStringLiteral("figureplot"));
-  const QSizeF points = figureSizeInPoints(options_.size);
-  plot_->setFixedSize((points * kScreenScale).toSize());
-  buildFigure(*plot_, data_, options_, kScreenScale);
+  const int profile = figure_->currentIndex() - 1;
+  if (profile >= 0) {
+    const QSizeF points = figureSizeInPoints(FigureSize::kSingle);
+    plot_->setFixedSize(QSizeF(points.width(), points.height() * 0.8).toSize() * kScreenScale);
+    buildProfileFigure(*plot_, profiles_[static_cast<size_t>(profile)], kScreenScale);
+  } else {
+    const QSizeF points = figureSizeInPoints(options_.size);
+    plot_->setFixedSize((points * kScreenScale).toSize());
+    buildFigure(*plot_, data_, options_, kScreenScale);
+  }
   plotHolder_->addWidget(plot_);
   plot_->show();
   plot_->replot();
@@ -107,7 +123,10 @@ void FigureWindow::rebuild() {
 
 bool FigureWindow::exportTo(const QString& path) {
   QString error;
-  if (exportFigure(data_, options_, path, error)) return true;
+  const int profile = figure_->currentIndex() - 1;
+  if (profile >= 0 ? exportProfileFigure(profiles_[static_cast<size_t>(profile)], path, error)
+                   : exportFigure(data_, options_, path, error))
+    return true;
   dialogs_.message(this, error);
   return false;
 }

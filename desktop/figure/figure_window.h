@@ -22,7 +22,8 @@ class UserDialogs;
 class FigureWindow : public QWidget {
   Q_OBJECT
  public:
-  FigureWindow(FigureData data, UserDialogs& dialogs, QWidget* parent = nullptr);
+  // `profiles`: the chi-square profiles of the last confidence scan, when there was one.
+  FigureWindow(FigureData data, std::vector<ProfileFigure> profiles, UserDialogs& dialogs, QWidget* parent = nullptr);
 
   const FigureOptions& options() const { return options_; }
   // Writes the figure to `path` by its suffix; a failure is reported through the dialogs.
@@ -33,6 +34,8 @@ class FigureWindow : public QWidget {
   void exportChosen();
 
   FigureData data_;
+  std::vector<ProfileFigure> profiles_;
+  QComboBox* figure_ = nullptr;
   UserDialogs& dialogs_;
   FigureOptions options_;
   QComboBox* size_ = nullptr;

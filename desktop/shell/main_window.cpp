@@ -222,7 +222,10 @@ QWidget* MainWindow::createResultsTab() {
       dialogs_.message(this, QString::fromStdString(error));
       return;
     }
-    (new FigureWindow(std::move(data), dialogs_, this))->show();
+    // The profiles of a confidence scan, when the results hold one.
+    std::vector<ProfileFigure> profiles;
+    if (!readProfiles(path.toStdString(), profiles, error)) profiles.clear();
+    (new FigureWindow(std::move(data), std::move(profiles), dialogs_, this))->show();
   });
   return resultsTab_;
 }

@@ -121,7 +121,7 @@ bool roundStep(double step) {
 // Tick labels come in runs, one per axis, between the axis titles: each run must hold round
 // values (multiples of a step of 1, 2 or 5 times a power of ten, or successive decades) at
 // evenly spaced positions.
-void checkTickLabels(const SvgPage& page, const QString& name) {
+void checkTickLabels(const SvgPage& page, const QString& name, int expectedAxes = 3) {
   std::vector<std::vector<SvgText>> runs(1);
   for (const SvgText& t : page.texts) {
     double v = 0.0;
@@ -157,8 +157,8 @@ void checkTickLabels(const SvgPage& page, const QString& name) {
       QVERIFY2(std::fabs((positions[i] - positions[i - 1]) - (positions[1] - positions[0])) < 1.0, qPrintable(where));
     }
   }
-  // Both panels' vertical axes and the shared horizontal axis.
-  QVERIFY2(axes >= 3, qPrintable(name));
+  // Both panels' vertical axes and the shared horizontal axis (one panel: two axes).
+  QVERIFY2(axes >= expectedAxes, qPrintable(name));
 }
 
 void checkInsidePage(const SvgPage& page, const QString& name) {
@@ -186,16 +186,18 @@ class FigureTest : public QObject {
   void noiseFreeSimulationFittedBack();
   void missingResultFileIsNamed();
   void windowChoicesAndCsv();
+  void confidenceProfile();
   void screenshots();
 
  private:
   // A folder with a blank in its path holding the example, analysed by the console kernel.
-  bool analyse(const QString& example, QTemporaryDir& dir, bool simulateFirst = false);
+  bool analyse(const QString& example, QTemporaryDir& dir, bool simulateFirst = false,
+               const QByteArray& answers = "f\n");
   int figure(const QString& folder, const QStringList& arguments, QString* errors = nullptr);
   void checkFormats(const QString& folder, const QStringList& options, const QString& name);
 };
 
-bool FigureTest::analyse(const QString& example, QTemporaryDir& dir, bool simulateFirst) {
+bool FigureTest::analyse(const QString& example, QTemporaryDir& dir, bool simulateFirst, const QByteArray& answers) {
   const QDir source(QStringLiteral(TALVOR_SOURCE_DIR "/examples/") + example);
   for (const QString& file : source.entryList(QDir::Files)) QFile::copy(source.filePath(file), dir.filePath(file));
   const auto run = [&](const char* settings, const QByteArray& answers) {
@@ -210,7 +212,7 @@ bool FigureTest::analyse(const QString& example, QTemporaryDir& dir, bool simula
     return kernel.waitForFinished(60000) && kernel.exitCode() == 0;
   };
   if (simulateFirst && !run("sim.tbl", "f\nf\nf\n")) return false;
-  return run("nosim.tbl", "f\n") && QFile::exists(dir.filePath(QStringLiteral("t.crv")));
+  return run("nosim.tbl", answers) && QFile::exists(dir.filePath(QStringLiteral("t.crv")));
 }
 
 int FigureTest::figure(const QString& folder, const QStringList& arguments, QString* errors) {
@@ -306,7 +308,7 @@ void FigureTest::windowChoicesAndCsv() {
   std::string error;
   QVERIFY(readFigureData(dir.filePath(QStringLiteral("t.ans")).toStdString(), data, error));
   RecordingDialogs dialogs;
-  FigureWindow window(data, dialogs);
+  FigureWindow window(data, {}, dialogs);
   window.findChild<QLineEdit*>(QStringLiteral("txtfigurelabel_1"))->setText(QStringLiteral("2 µM protein"));
   emit window.findChild<QLineEdit*>(QStringLiteral("txtfigurelabel_1"))->editingFinished();
   window.findChild<QCheckBox*>(QStringLiteral("chkfigureexp_2"))->setChecked(false);
@@ -331,6 +333,53 @@ void FigureTest::windowChoicesAndCsv() {
   QCOMPARE(dialogs.messages.size(), 1);
 }
 
+// A confidence scan of the dimer's free energy: its profile figure holds the scan's points,
+// with round ticks and every text inside the page, in the window and from the command line.
+void FigureTest::confidenceProfile() {
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/figure test XXXXXX"));
+  QVERIFY(analyse(QStringLiteral("dimer-titration"), dir));
+  QString errors;
+  const QString svg = dir.filePath(QStringLiteral("profile.svg"));
+  QCOMPARE(figure(dir.path(), {QStringLiteral("--out"), svg, QStringLiteral("--profile"), QStringLiteral("1")}, &errors), 2);
+  QVERIFY2(errors.contains(QStringLiteral("t.con")), qPrintable(errors));
+
+  QVERIFY(analyse(QStringLiteral("dimer-titration"), dir, false, "t\n1\n1 0\nt\n6.2 6.8 0.05\n"));
+  QCOMPARE(figure(dir.path(), {QStringLiteral("--out"), svg, QStringLiteral("--profile"), QStringLiteral("1")}), 0);
+  const SvgPage page = readSvg(svg);
+  checkTickLabels(page, QStringLiteral("profile"), 2);
+  checkInsidePage(page, QStringLiteral("profile"));
+  QCOMPARE(figure(dir.path(), {QStringLiteral("--out"), svg, QStringLiteral("--profile"), QStringLiteral("2")}, &errors), 2);
+  QVERIFY2(errors.contains(QStringLiteral("logic # 2")), qPrintable(errors));
+
+  std::vector<ProfileFigure> profiles;
+  std::string error;
+  QVERIFY2(readProfiles(dir.filePath(QStringLiteral("t.ans")).toStdString(), profiles, error), error.c_str());
+  QCOMPARE(profiles.size(), size_t{1});
+  // The grid from 6.2 by 0.05, up to 6.8.
+  QVERIFY(profiles[0].value.size() >= 12);
+  QCOMPARE(profiles[0].value.front(), 6.2);
+  QVERIFY(profiles[0].value.back() <= 6.8 && profiles[0].value.back() > 6.7);
+  QCOMPARE(profiles[0].levels.size(), size_t{2});
+  // The scan's lowest chi-square lies next to the fitted value, above the fit's own.
+  const auto lowest = std::min_element(profiles[0].chi.begin(), profiles[0].chi.end()) - profiles[0].chi.begin();
+  QVERIFY(std::fabs(profiles[0].value[static_cast<size_t>(lowest)] - *profiles[0].fittedValue) <= 0.05);
+  QVERIFY(profiles[0].chi[static_cast<size_t>(lowest)] >= *profiles[0].fittedChi - 1e-4);
+
+  FigureData data;
+  QVERIFY(readFigureData(dir.filePath(QStringLiteral("t.ans")).toStdString(), data, error));
+  RecordingDialogs dialogs;
+  FigureWindow window(data, profiles, dialogs);
+  window.findChild<QComboBox*>(QStringLiteral("cmbfigureprofile"))->setCurrentIndex(1);
+  const QString csv = dir.filePath(QStringLiteral("profile.csv"));
+  QVERIFY(window.exportTo(csv));
+  QFile file(csv);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  QCOMPARE(lines.size(), static_cast<qsizetype>(profiles[0].value.size() + 1));
+  QCOMPARE(lines[0], QStringLiteral("value,chisquare"));
+  QVERIFY(lines[1].startsWith(QStringLiteral("6.2,")));
+}
+
 // The Figure window with residuals and with fractions, and a PDF page as printed (rendered with
 // poppler's pdftoppm when it is there), for the manual; docs/screenshots holds committed copies.
 void FigureTest::screenshots() {
@@ -342,7 +391,7 @@ void FigureTest::screenshots() {
   const QDir out(QStringLiteral(TALVOR_SCREENSHOT_DIR));
   QVERIFY(out.mkpath(QStringLiteral(".")));
   RecordingDialogs dialogs;
-  FigureWindow window(data, dialogs);
+  FigureWindow window(data, {}, dialogs);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   QVERIFY(window.grab().save(out.filePath(QStringLiteral("figure-residuals.png"))));
