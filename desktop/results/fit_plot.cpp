@@ -1,5 +1,6 @@
 #include "results/fit_plot.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -200,7 +201,15 @@ FitPlotDrawing drawFitPlot(FitPlotData& data, const FitPlotRequest& request) {
   }
   data.ymax *= 1.005;
   data.ymin *= 0.995;
-  if (data.xmax == data.xmin || data.ymax == data.ymin || (!simulation && data.rmax == data.rmin)) {
+  // A perfect fit (simulated data fitted back) has every residual equal: a small symmetric range
+  // around them lets it be drawn.
+  if (!simulation && data.rmax == data.rmin) {
+    const double size = std::max({std::abs(data.rmax), std::abs(data.ymax), std::abs(data.ymin)});
+    const double half = size > 0.0 ? 1e-3 * size : 1e-3;
+    data.rmin -= half;
+    data.rmax += half;
+  }
+  if (data.xmax == data.xmin || data.ymax == data.ymin) {
     drawing.status = FitPlotDrawing::kFailed;
     return drawing;
   }

@@ -111,6 +111,20 @@ QImage renderGraph(const GraphFigure& figure, const GraphExportSize& size) {
   return image;
 }
 
+namespace {
+
+// SVG output is not clipped (Qt's generator ignores the painter's clip): what lies outside the
+// plot's 0..1000 square is left out instead.
+GraphFigure insidePlot(GraphFigure figure) {
+  const auto inside = [](double v) { return v >= 0.0 && v <= 1000.0; };
+  std::erase_if(figure.items, [&](const PlotPrimitive& p) {
+    return !inside(p.x1) || !inside(p.y1) || !inside(p.x2) || !inside(p.y2);
+  });
+  return figure;
+}
+
+}  // namespace
+
 bool exportGraph(const GraphFigure& figure, const QString& path, const GraphExportSize& size, QString& error) {
   const GraphFormat format = graphFormatOf(path);
   if (format == GraphFormat::kUnknown) {
@@ -138,7 +152,7 @@ bool exportGraph(const GraphFigure& figure, const QString& path, const GraphExpo
       QPainter painter;
       painted = painter.begin(&svg);
       if (painted) {
-        paintGraph(painter, QRectF(QPointF(0, 0), QSizeF(pixels)), figure);
+        paintGraph(painter, QRectF(QPointF(0, 0), QSizeF(pixels)), insidePlot(figure));
         painted = painter.end();
       }
       break;

@@ -110,6 +110,8 @@ bool copyResultFiles(const ResultCopy& copy, std::vector<std::string>* keptBacku
     }
     if (!copyOver(copy.kernelFolder / "xval.res", copy.base + "_xval.res")) return false;
   }
+  // The smooth model curves of figures, after an analysis and after a simulation.
+  if (!copyIfPresent(copy.kernelFolder / "t.crv", copy.base + ".crv")) return false;
   std::error_code error;
   if (std::filesystem::exists(copy.programFolder / "t.con", error)) {
     if (!copyOver(copy.kernelFolder / "t.con", copy.base + ".con")) return false;

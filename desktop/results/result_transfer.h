@@ -34,7 +34,8 @@ struct ResultCopy {
 
 // Copies, overwriting, in this order: t.res and t.tmp (analysis), or the simulated data files
 // and xval.res (simulation); then t.con and t.cov when a scan left them. The fit summary t.json
-// (analysis) and the limits t.lim (with t.con) go along when present. False at the first copy
+// (analysis), the model curves t.crv (both) and the limits t.lim (with t.con) go along when
+// present. False at the first copy
 // that fails; the copies made before it stay.
 // A simulated data file replaces a file that holds data points (two numbers or more on a line)
 // only after that file is kept as name.dat.bak; a backup made earlier is never replaced, so later

@@ -111,9 +111,11 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
   cmdcovariance->setEnabled(false);
   cmdcovariance_ = cmdcovariance;
+  auto* cmdfigure = button("cmdfigure", "Figure...");
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
+  commands->addWidget(cmdfigure);
   commands->addStretch();
 
   auto* layout = new QVBoxLayout(this);
@@ -137,6 +139,7 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
     if (what.testFlag(Session::Results)) showResultsState();
   });
   showResultsState();
+  connect(cmdfigure, &QPushButton::clicked, this, [this] { emit figureRequested(answerFilePath()); });
 }
 
 ResultsTab::~ResultsTab() = default;

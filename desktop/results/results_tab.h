@@ -49,6 +49,8 @@ class ResultsTab : public QWidget {
   void tabRequested(int index);
   // The answer file at `path` should be loaded (synchronously, Run after load as it stands).
   void loadRequested(const QString& path);
+  // The print figure of the results beside the saved answer file `path` should be shown.
+  void figureRequested(const QString& path);
 
  private:
   QString answerFilePath() const;

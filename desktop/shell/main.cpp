@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "figure/figure_command.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/system_opener.h"
@@ -10,6 +11,8 @@
 using namespace talvorgui;
 
 int main(int argc, char** argv) {
+  // A figure from the command line needs no window, library or configuration.
+  if (isFigureCommand(argc, argv)) return runFigureCommand(argc, argv);
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
 

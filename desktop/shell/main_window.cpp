@@ -16,6 +16,7 @@
 
 #include "core/text_file.h"
 #include "core/widget_names.h"
+#include "figure/figure_window.h"
 #include "modeltool/model_tool_window.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
@@ -217,6 +218,18 @@ QWidget* MainWindow::createResultsTab() {
   resultsTab_ = new ResultsTab(*session_, dialogs_, *runs_);
   connect(resultsTab_, &ResultsTab::tabRequested, this, &MainWindow::showTab);
   connect(resultsTab_, &ResultsTab::loadRequested, this, &MainWindow::loadAnswerFile);
+  connect(resultsTab_, &ResultsTab::figureRequested, this, [this](const QString& path) {
+    FigureData data;
+    std::string error;
+    if (!readFigureData(path.toStdString(), data, error)) {
+      dialogs_.message(this, QString::fromStdString(error));
+      return;
+    }
+    // The profiles of a confidence scan, when the results hold one.
+    std::vector<ProfileFigure> profiles;
+    if (!readProfiles(path.toStdString(), profiles, error)) profiles.clear();
+    (new FigureWindow(std::move(data), std::move(profiles), dialogs_, this))->show();
+  });
   return resultsTab_;
 }
 

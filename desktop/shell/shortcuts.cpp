@@ -53,6 +53,14 @@ void installShortcuts(QMainWindow& window, SystemOpener& opener, const QString& 
     QAction* calculate = entryPressing(window, file, save, "mnucalculate", QStringLiteral("&Calculate"), "CmdTalvor");
     keyFor(calculate, QKeySequence(Qt::Key_F5));
   }
+  // The print figure, from any tab.
+  auto* figure = new QAction(QStringLiteral("Figure"), &window);
+  figure->setObjectName(QStringLiteral("mnufigure"));
+  window.addAction(figure);
+  keyFor(figure, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  QObject::connect(figure, &QAction::triggered, &window, [&window] {
+    if (auto* b = window.findChild<QPushButton*>(QStringLiteral("cmdfigure"))) b->click();
+  });
   if (auto* help = window.findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
     auto* manual = new QAction(QStringLiteral("&User manual"), help);
     manual->setObjectName(QStringLiteral("mnuusermanual"));

@@ -16,6 +16,7 @@
 #include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
+#include "kernel/run/model_curve_file.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
@@ -250,6 +251,7 @@ bool runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& co
   if (settings.performSimulation) {
     SimulationNoise noise;
     const bool simulated = Simulate(state, noise, console, request, &interrupt);
+    if (simulated) writeModelCurveFile(state, readElementNames(inRunFolder(state.folder, state.answerFileName)), console);
     if (!simulated)
       outcome = interrupt.quitKeySeen() ? RunOutcome::kQuit : RunOutcome::kFailed;
     else
@@ -268,7 +270,9 @@ bool runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& co
   if (!fitted.usable()) return false;
   times.end = now();
   if (!settings.automaticMode) completionReport(state, fit, console);
+  const auto elementNames = readElementNames(inRunFolder(state.folder, state.answerFileName));
   if (!writeResults(state, fit, times, console)) return false;
+  writeModelCurveFile(state, elementNames, console);
   // Fit summary beside the result files; its covariance needs the model, like the fit.
   if (!buildFitSummary(state, fit, fitted.end, evaluator, console, *summary)) return false;
   writeFitSummary(state, *summary, console);

@@ -34,6 +34,7 @@ class GraphExportTest : public QObject {
   void fitGraphInEveryFormat();
   void copyAndRefusals();
   void confidencePlotTitles();
+  void svgLeavesOutWhatLiesOutsideThePlot();
 
  private:
   QString app(const QString& name) const { return appFolder_->filePath(name); }
@@ -200,6 +201,21 @@ void GraphExportTest::confidencePlotTitles() {
   QVERIFY(svgTexts(svg, texts));
   for (const char* title : {"chi-square", "PL  Site: 1 for Expt: 1", "0.67", "0.9772"})
     QVERIFY2(texts.contains(QString::fromLatin1(title)), title);
+}
+
+// The SVG generator does not clip: a tick label or tick beyond the plot's square must not be
+// written at all.
+void GraphExportTest::svgLeavesOutWhatLiesOutsideThePlot() {
+  std::vector<PlotPrimitive> items{plotLine(100, 100, 900, 100, 1, kBlack), plotText(500, 50, "1000"),
+                                   plotText(1040, 50, "1000000000"), plotLine(990, 100, 1020, 100, 1, kBlack)};
+  const GraphFigure figure = confidenceFigure(items, "P");
+  const QString svg = user(QStringLiteral("outside.svg"));
+  QString error;
+  QVERIFY2(exportGraph(figure, svg, GraphExportSize{}, error), qPrintable(error));
+  QString texts;
+  QVERIFY(svgTexts(svg, texts));
+  QVERIFY(texts.contains(QStringLiteral("1000")));
+  QVERIFY(!texts.contains(QStringLiteral("1000000000")));
 }
 
 QTEST_MAIN(GraphExportTest)

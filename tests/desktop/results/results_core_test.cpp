@@ -426,6 +426,8 @@ TEST(FitPlot, AxesAndSpecialPoints) {
        0,
        0,
        false},
+      // Simulated data fitted back: every residual 0.
+      {"perfect fit", kFolding, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, FitPlotDrawing::kDrawn, 0, 3, 0, 2, false},
       {"one x only", kFolding, {{0, 1, 1.1}, {0, 2, 1.9}}, FitPlotDrawing::kFailed, 0, 0, 0, 0, true},
       // 0 M is a denaturation's baseline: its fit segment is drawn like any other.
       {"denaturation from zero",
