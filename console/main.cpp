@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "console/import_command.h"
 #include "console/terminal_console.h"
 #include "kernel/run/run_sequence.h"
 
@@ -14,6 +15,7 @@ namespace {
 // so that an operator's habit (and every batch set-up) keeps working as before.
 constexpr std::string_view kUsage =
     "Usage: talvor [--help | --version]\n"
+    "       talvor import IN [options] --out FILE.dat\n"
     "\n"
     "Without arguments talvor runs a global analysis in the current folder: it reads the\n"
     "settings table global.tbl, then the answer file t.ans (or, in automatic mode, the answer\n"
@@ -23,6 +25,8 @@ constexpr std::string_view kUsage =
     "  --help     show this text and exit\n"
     "  --version  show the kernel's version identifier and exit\n"
     "\n"
+    "talvor import turns delimited text into a data file (talvor import --help).\n"
+    "\n"
     "The user manual is the folder manual/ beside the desktop program (manual/index.html).\n";
 
 void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -30,6 +34,8 @@ void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "import")
+    return talvor::runImportCommand(argc - 2, argv + 2, std::cout, std::cerr);
   if (argc > 1) {
     const std::string_view option = argv[1];
     if (argc == 2 && (option == "--help" || option == "-h")) {
