@@ -1,6 +1,9 @@
 #include "project/experiments_tab.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QTabWidget>
@@ -81,6 +85,19 @@ ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, cons
   auto* preview = button("CmdNotepad", "Preview file in text editor");
   actions->addWidget(simulation);
   actions->addWidget(preview);
+  auto* import = button("cmdImportData", "Import data...");
+  connect(import, &QPushButton::clicked, this, [this] { emit importRequested(QString()); });
+  actions->addWidget(import);
+  // A block pasted while no editable field has the focus is data to import; an editable field
+  // keeps its own paste.
+  auto* paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(paste, &QShortcut::activated, this, [this] {
+    QWidget* focus = QApplication::focusWidget();
+    auto* edit = qobject_cast<QLineEdit*>(focus);
+    if ((edit && !edit->isReadOnly()) || qobject_cast<QAbstractSpinBox*>(focus)) return;
+    const QString text = QApplication::clipboard()->text();
+    if (!text.trimmed().isEmpty()) emit importRequested(text);
+  });
   actions->addWidget(clear);
   actions->addStretch();
 

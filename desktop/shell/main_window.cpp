@@ -16,6 +16,7 @@
 
 #include "core/text_file.h"
 #include "core/widget_names.h"
+#include "importer/import_launcher.h"
 #include "modeltool/model_tool_window.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
@@ -106,6 +107,8 @@ void MainWindow::build() {
   connect(modelTab_, &ModelTab::projectChanged, this, &MainWindow::refreshProject);
   connect(experimentsTab_, &ExperimentsTab::projectChanged, this, &MainWindow::refreshProject);
   connect(experimentsTab_, &ExperimentsTab::experimentTypeChanged, this, &MainWindow::emptyMasterTable);
+  connect(experimentsTab_, &ExperimentsTab::importRequested, this,
+          [this](const QString& pasted) { startDataImport(experimentsTab_, *session_, dialogs_, pasted); });
   connect(session_, &Session::projectChanged, this, &MainWindow::refreshProject);
   connect(session_, &Session::masterTableChanged, form5_, &MasterTableWindow::refresh);
   connect(session_, &Session::pathsChanged, this, &MainWindow::showPaths);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,7 +108,9 @@ TEST_P(DelimitedImport, GivesTheTriplesWorkedOutByHand) {
   EXPECT_EQ(result.layout.delimiter, c.delimiter) << im::describeLayout(result.layout);
   EXPECT_EQ(result.layout.headerLines, c.headerLines);
   EXPECT_EQ(result.layout.decimalAmbiguous, !c.detected.has_value()) << result.layout.ambiguity;
-  if (c.detected) EXPECT_EQ(result.layout.decimal, *c.detected);
+  if (c.detected) {
+    EXPECT_EQ(result.layout.decimal, *c.detected);
+  }
   if (c.points.empty()) {
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
@@ -124,6 +128,49 @@ TEST_P(DelimitedImport, GivesTheTriplesWorkedOutByHand) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DelimitedImport, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped examples: their layout is detected, and their first and last rows, read here from
+// the files' own lines, come out as triples (a last y of 0: only its x is checked).
+TEST(DelimitedImport, ShippedExamples) {
+  struct Example {
+    const char* file;
+    im::ImportChoices choices;
+    im::Delimiter delimiter;
+    int headerLines;
+    im::DecimalMark mark;
+    size_t points;
+    Expected first, last;
+  };
+  const double mean1 = (1.0163 + 1.0237 + 1.0150) / 3;
+  double s1 = 0;
+  for (double y : {1.0163, 1.0237, 1.0150}) s1 += (y - mean1) * (y - mean1);
+  const std::vector<Example> examples{
+      {"fluorimeter.csv", with(sigma("col:3"), [](auto& c) { c.fromUnit = "nM", c.toUnit = "uM"; }),
+       im::Delimiter::kComma, 2, im::DecimalMark::kPoint, 16, {0.25, 1.02250, 0.005}, {100, 1.56538, 0.005}},
+      {"denaturation-de.csv", sigma("1%"), im::Delimiter::kSemicolon, 1, im::DecimalMark::kComma, 26,
+       {0, 9.9393, 0.099393}, {8, 0, 0}},
+      {"replicates.tsv", sigma("replicates", {2, 3, 4}), im::Delimiter::kTab, 1, im::DecimalMark::kPoint, 16,
+       {0.25, mean1, std::sqrt(s1 / 2) / kRoot3}, {100, 0, 0}},
+  };
+  for (const Example& example : examples) {
+    std::ifstream in(std::string(TALVOR_SOURCE_DIR) + "/examples/import/" + example.file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const im::ImportResult result = im::importTriples(text, example.choices);
+    ASSERT_TRUE(result.ok) << example.file << ": " << result.error;
+    EXPECT_EQ(result.layout.delimiter, example.delimiter) << example.file;
+    EXPECT_EQ(result.layout.headerLines, example.headerLines) << example.file;
+    EXPECT_EQ(result.decimal, example.mark) << example.file;
+    ASSERT_EQ(result.points.size(), example.points) << example.file;
+    const Expected& first = example.first;
+    EXPECT_NEAR(result.points.front().x, first.x, 1e-12) << example.file;
+    EXPECT_NEAR(result.points.front().y, first.y, 1e-12) << example.file;
+    EXPECT_NEAR(result.points.front().sigma, first.sigma, 1e-12) << example.file;
+    EXPECT_NEAR(result.points.back().x, example.last.x, 1e-9) << example.file;
+    if (example.last.y != 0) {
+      EXPECT_NEAR(result.points.back().y, example.last.y, 1e-12) << example.file;
+    }
+  }
+}
 
 TEST(DelimitedImport, NamesLineAndColumnOfTheUnreadableCell) {
   const im::ImportResult result = im::importTriples("x,y,sd\n1,2,0.1\n\n2,3,abc\n", sigma("col:3"));

@@ -1,0 +1,44 @@
+#include "importer/import_launcher.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/user_dialogs.h"
+#include "importer/import_dialog.h"
+#include "project/project_model.h"
+#include "project/session.h"
+
+namespace talvorgui {
+
+void startDataImport(QWidget* parent, Session& session, UserDialogs& dialogs, const QString& pastedText) {
+  std::string text = pastedText.toStdString();
+  QString sourceName;
+  if (pastedText.isEmpty()) {
+    const QString path =
+        dialogs.openFile(parent, QStringLiteral("Delimited text (*.csv *.tsv *.txt *.dat);;All files (*)"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      dialogs.message(parent, QStringLiteral("The file ") + path + QStringLiteral(" could not be read."));
+      return;
+    }
+    text = file.readAll().toStdString();
+    sourceName = path;
+  }
+  auto* dialog = new ImportDialog(text, sourceName, session.savedAnswerFile(), dialogs, parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &ImportDialog::written, &session, [&session, &dialogs, dialog](const QString& path) {
+    ProjectModel& project = session.project();
+    const int k = selectedExperiment(project);
+    if (k == 0) {
+      dialogs.message(dialog, QStringLiteral("The data file ") + path +
+                                  QStringLiteral(" was written. No experiment is selected: pick the file for one."));
+      return;
+    }
+    project.experiments[k - 1].file.text = path.toStdString();
+    session.announceProject();
+  });
+  dialog->open();
+}
+
+}  // namespace talvorgui
