@@ -23,8 +23,9 @@ bool readPositive(const QString& text, double& value) {
 }  // namespace
 
 QStringList importUnits() {
-  return {QString(), QStringLiteral("nM"), QStringLiteral("uM"), QStringLiteral("mM"), QStringLiteral("M"),
-          QStringLiteral("bar"), QStringLiteral("MPa"), QStringLiteral("C"), QStringLiteral("K")};
+  QStringList units{QString()};
+  for (const char* unit : {"nM", "uM", "mM", "M", "bar", "MPa", "C", "K"}) units << QString::fromLatin1(unit);
+  return units;
 }
 
 bool readImportForm(const ImportForm& form, im::ImportChoices& choices, QString& error) {
