@@ -175,14 +175,14 @@ ImportDialog::ImportDialog(const std::string& text, const QString& sourceName, c
   main->addLayout(buttons);
   resize(900, 560);
 
-  connect(x_, &QSpinBox::valueChanged, this, &ImportDialog::update);
-  for (QLineEdit* edit : {y_, sigmaValue_, rows_, name_}) connect(edit, &QLineEdit::textChanged, this, &ImportDialog::update);
+  connect(x_, &QSpinBox::valueChanged, this, &ImportDialog::recompute);
+  for (QLineEdit* edit : {y_, sigmaValue_, rows_, name_}) connect(edit, &QLineEdit::textChanged, this, &ImportDialog::recompute);
   for (QComboBox* box : {sigmaKind_, decimal_, fromUnit_, toUnit_})
-    connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::update);
-  connect(thin_, &QCheckBox::toggled, this, &ImportDialog::update);
+    connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::recompute);
+  connect(thin_, &QCheckBox::toggled, this, &ImportDialog::recompute);
   connect(write_, &QPushButton::clicked, this, &ImportDialog::write);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  update();
+  recompute();
 }
 
 ImportForm ImportDialog::form() const {
@@ -199,7 +199,7 @@ ImportForm ImportDialog::form() const {
   return form;
 }
 
-void ImportDialog::update() {
+void ImportDialog::recompute() {
   im::ImportChoices choices;
   QString error;
   if (!readImportForm(form(), choices, error)) {

@@ -36,7 +36,7 @@ class ImportDialog : public QDialog {
 
  private:
   ImportForm form() const;
-  void update();
+  void recompute();
   void write();
 
   std::string text_;
