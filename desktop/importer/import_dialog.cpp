@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -36,7 +37,8 @@ class ImportPlot : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const QRectF area = QRectF(rect()).adjusted(10, 10, -10, -10);
+    const int text = fontMetrics().height();
+    const QRectF area = QRectF(rect()).adjusted(10, 10 + text, -10, -10 - text);
     painter.setPen(Qt::gray);
     painter.drawRect(area);
     if (points_.empty()) return;
@@ -51,6 +53,12 @@ class ImportPlot : public QWidget {
     const auto at = [&](double x, double y) {
       return QPointF(area.left() + (x - xLow) / xSpan * area.width(), area.bottom() - (y - yLow) / ySpan * area.height());
     };
+    // The ranges at the corners: enough to see the unit and the scale of what will be written.
+    const auto number = [](double v) { return QString::number(v, 'g', 4); };
+    painter.drawText(QRectF(area.left(), area.bottom(), area.width(), text), Qt::AlignLeft, number(xLow));
+    painter.drawText(QRectF(area.left(), area.bottom(), area.width(), text), Qt::AlignRight, number(xHigh));
+    painter.drawText(QRectF(area.left(), area.top() - text, area.width(), text), Qt::AlignLeft,
+                     QStringLiteral("y ") + number(yLow) + QStringLiteral(" to ") + number(yHigh));
     painter.setRenderHint(QPainter::Antialiasing);
     for (const im::Triple& p : points_) {
       painter.setPen(QPen(Qt::darkGray, 1));
@@ -133,9 +141,10 @@ ImportDialog::ImportDialog(const std::string& text, const QString& sourceName, c
   name_ = new QLineEdit(sourceName.isEmpty() ? QStringLiteral("pasted.dat")
                                              : QFileInfo(sourceName).completeBaseName() + QStringLiteral(".dat"));
   name_->setObjectName(QStringLiteral("txtImportName"));
-  outcome_ = new QLabel;
-  outcome_->setObjectName(QStringLiteral("lblImportResult"));
-  outcome_->setWordWrap(true);
+  outcome_ = new QPlainTextEdit;
+  outcome_->setObjectName(QStringLiteral("txtImportResult"));
+  outcome_->setReadOnly(true);
+  outcome_->setFixedHeight(6 * outcome_->fontMetrics().lineSpacing());
   write_ = new QPushButton(QStringLiteral("Write data file"));
   write_->setObjectName(QStringLiteral("cmdImportWrite"));
   auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -209,9 +218,10 @@ void ImportDialog::recompute() {
     if (!result_.ok) error = QString::fromStdString(result_.error);
   }
   QString report;
-  for (const std::string& line : result_.report) report += QString::fromStdString(line) + u'\n';
+  // The first line repeats the layout shown above.
+  for (size_t i = 1; i < result_.report.size(); ++i) report += QString::fromStdString(result_.report[i]) + u'\n';
   if (result_.ok) report += QString::fromStdString(im::describePoints(result_.points));
-  outcome_->setText(error.isEmpty() ? report : report + error);
+  outcome_->setPlainText(error.isEmpty() ? report : report + error);
   plot_->setPoints(result_.ok ? result_.points : std::vector<im::Triple>{});
   write_->setEnabled(result_.ok && !name_->text().trimmed().isEmpty());
 }

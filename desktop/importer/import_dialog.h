@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -56,7 +57,7 @@ class ImportDialog : public QDialog {
   QLineEdit* rows_ = nullptr;
   QCheckBox* thin_ = nullptr;
   QLineEdit* name_ = nullptr;
-  QLabel* outcome_ = nullptr;
+  QPlainTextEdit* outcome_ = nullptr;
   QPushButton* write_ = nullptr;
 };
 
