@@ -169,8 +169,11 @@ void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choic
       case SigmaSource::kPercent: point.sigma = sigma.value / 100.0 * std::fabs(point.y); break;
       case SigmaSource::kNone: break;
     }
-    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.sigma)) {
-      fail(result, "line " + std::to_string(row.line) + ": the values overflow", row.line);
+    // The kernel keeps single-precision numbers and refuses anything beyond them.
+    const auto inRange = [](double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); };
+    if (!inRange(point.x) || !inRange(point.y) || !inRange(point.sigma)) {
+      fail(result, "line " + std::to_string(row.line) + ": a value is beyond the kernel's range of numbers (3.4e38)",
+           row.line);
       return;
     }
     points.push_back(point);

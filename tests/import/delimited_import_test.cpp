@@ -95,6 +95,8 @@ std::vector<Case> cases() {
       {"OneReplicateRefused", "x,y\n1,2\n", sigma("replicates"), D::kComma, 1, M::kPoint, {}, "one replicate"},
       {"NoSigmaRefused", "x,y\n1,2\n", im::ImportChoices{}, D::kComma, 1, M::kPoint, {},
        "no standard deviation chosen"},
+      {"BeyondSinglePrecisionRefused", "x,y\n1,2\n2,5e38\n", sigma("const:1"), D::kComma, 1, M::kPoint, {},
+       "line 3: a value is beyond"},
       {"AllSigmasZeroRefused", "x a b\n1 2 2\n2 3 3\n", sigma("replicates", {2, 3}), D::kBlanks, 1, M::kPoint, {},
        "every standard deviation is 0"},
   };
