@@ -57,9 +57,8 @@ bool parsePositive(std::string_view text, int& value) {
 bool parseArguments(int argc, const char* const* argv, Arguments& arguments, std::string& error) {
   for (int i = 0; i < argc; ++i) {
     const std::string_view word = argv[i];
-    const bool takesValue = word == "--x" || word == "--y" || word == "--sd" || word == "--x-unit" ||
-                            word == "--to" || word == "--decimal" || word == "--rows" || word == "--out" ||
-                            word == "--map";
+    const bool takesValue = word == "--x" || word == "--y" || word == "--sd" || word == "--x-unit" || word == "--to" ||
+                            word == "--decimal" || word == "--rows" || word == "--out" || word == "--map";
     if (takesValue && i + 1 >= argc) {
       error = std::string(word) + " needs a value";
       return false;
@@ -120,9 +119,12 @@ bool parseArguments(int argc, const char* const* argv, Arguments& arguments, std
       return false;
     }
   }
-  if (arguments.input.empty()) error = "no input file";
-  else if (arguments.output.empty()) error = "no output file (--out FILE.dat)";
-  else if (arguments.choices.fromUnit.empty() != arguments.choices.toUnit.empty()) error = "--x-unit and --to go together";
+  if (arguments.input.empty())
+    error = "no input file";
+  else if (arguments.output.empty())
+    error = "no output file (--out FILE.dat)";
+  else if (arguments.choices.fromUnit.empty() != arguments.choices.toUnit.empty())
+    error = "--x-unit and --to go together";
   return error.empty();
 }
 
@@ -169,7 +171,8 @@ int runImportCommand(int argc, const char* const* argv, std::ostream& out, std::
   }
   im::ImportChoices& choices = arguments.choices;
   const bool plate = !arguments.map.empty();
-  if (!arguments.sigmaGiven && (plate || choices.yColumns.size() > 1)) choices.sigma.source = im::SigmaSource::kReplicates;
+  if (!arguments.sigmaGiven && (plate || choices.yColumns.size() > 1))
+    choices.sigma.source = im::SigmaSource::kReplicates;
 
   out << "talvor import: " << arguments.input << (plate ? " with the map " + arguments.map : std::string()) << "\n";
   std::vector<Output> outputs;

@@ -30,8 +30,9 @@ bool readCell(const Row& row, int column, DecimalMark mark, double& value, Impor
     return false;
   }
   if (!parseNumber(row.cells[column - 1], mark, value)) {
-    fail(result, cellAt(row.line, column) + ": \"" + row.cells[column - 1] + "\" is not a number" +
-                     (mark == DecimalMark::kComma ? " with a decimal comma" : ""),
+    fail(result,
+         cellAt(row.line, column) + ": \"" + row.cells[column - 1] + "\" is not a number" +
+             (mark == DecimalMark::kComma ? " with a decimal comma" : ""),
          row.line, column);
     return false;
   }
@@ -105,10 +106,14 @@ bool parseSigmaChoice(std::string_view text, SigmaChoice& choice, std::string& e
 
 std::string describeSigma(const SigmaChoice& choice) {
   switch (choice.source) {
-    case SigmaSource::kNone: return "not chosen";
-    case SigmaSource::kColumn: return "from column " + std::to_string(choice.column);
-    case SigmaSource::kConstant: return "constant " + shortNumber(choice.value);
-    case SigmaSource::kPercent: return shortNumber(choice.value) + "% of |y|";
+    case SigmaSource::kNone:
+      return "not chosen";
+    case SigmaSource::kColumn:
+      return "from column " + std::to_string(choice.column);
+    case SigmaSource::kConstant:
+      return "constant " + shortNumber(choice.value);
+    case SigmaSource::kPercent:
+      return shortNumber(choice.value) + "% of |y|";
     case SigmaSource::kReplicates:
       return "from the replicates: the standard deviation of the mean, s/sqrt(n), s with n - 1";
   }
@@ -118,8 +123,9 @@ std::string describeSigma(const SigmaChoice& choice) {
 void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choices, ImportResult& result) {
   const SigmaChoice& sigma = choices.sigma;
   if (sigma.source == SigmaSource::kNone) {
-    fail(result, "no standard deviation chosen: take it from a column, the replicates, a constant or a "
-                 "percentage of |y|");
+    fail(result,
+         "no standard deviation chosen: take it from a column, the replicates, a constant or a "
+         "percentage of |y|");
     return;
   }
   if ((sigma.source == SigmaSource::kConstant || sigma.source == SigmaSource::kPercent) && !(sigma.value > 0.0)) {
@@ -164,10 +170,17 @@ void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choic
         point.sigma = std::sqrt(squares / (n - 1.0)) / std::sqrt(n);
         break;
       }
-      case SigmaSource::kColumn: point.sigma = row.sigma; break;
-      case SigmaSource::kConstant: point.sigma = sigma.value; break;
-      case SigmaSource::kPercent: point.sigma = sigma.value / 100.0 * std::fabs(point.y); break;
-      case SigmaSource::kNone: break;
+      case SigmaSource::kColumn:
+        point.sigma = row.sigma;
+        break;
+      case SigmaSource::kConstant:
+        point.sigma = sigma.value;
+        break;
+      case SigmaSource::kPercent:
+        point.sigma = sigma.value / 100.0 * std::fabs(point.y);
+        break;
+      case SigmaSource::kNone:
+        break;
     }
     // The kernel keeps single-precision numbers and refuses anything beyond them.
     const auto inRange = [](double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); };
@@ -190,8 +203,9 @@ void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choic
       ++zeros;
   }
   if (zeros == static_cast<int>(points.size())) {
-    fail(result, "every standard deviation is 0 (identical replicates, or y = 0 with a percentage): choose a "
-                 "constant standard deviation");
+    fail(result,
+         "every standard deviation is 0 (identical replicates, or y = 0 with a percentage): choose a "
+         "constant standard deviation");
     return;
   }
   for (Triple& point : points)
@@ -225,8 +239,7 @@ void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choic
                             (conversion.offset != 0.0 ? " + " + shortNumber(conversion.offset) : std::string()) + ")");
   if (result.rowsBeforeThinning > 0)
     result.report.push_back("thinned " + std::to_string(result.rowsBeforeThinning) + " points to " +
-                            std::to_string(kMaxImportedPoints) +
-                            ": evenly spread by row, the first and the last kept");
+                            std::to_string(kMaxImportedPoints) + ": evenly spread by row, the first and the last kept");
   result.points = std::move(points);
   result.ok = true;
 }
@@ -275,8 +288,8 @@ ImportResult importTriples(std::string_view text, const ImportChoices& choices) 
     return result;
   }
 
-  std::string columnsText = "columns: " + std::to_string(layout.columns) + "; x: " + columnLabel(layout, choices.xColumn) +
-                            "; y: ";
+  std::string columnsText =
+      "columns: " + std::to_string(layout.columns) + "; x: " + columnLabel(layout, choices.xColumn) + "; y: ";
   for (size_t i = 0; i < yColumns.size(); ++i) columnsText += (i ? ", " : "") + columnLabel(layout, yColumns[i]);
   if (yColumns.size() > 1) columnsText += " (" + std::to_string(yColumns.size()) + " replicates)";
   result.report.push_back(columnsText);
@@ -309,8 +322,8 @@ ImportResult importTriples(std::string_view text, const ImportChoices& choices) 
     rows.push_back(values);
   }
   if (!rows.empty())
-    result.report.push_back("rows: " + std::to_string(rows.size()) + " from lines " + std::to_string(rows.front().line) +
-                            " to " + std::to_string(rows.back().line));
+    result.report.push_back("rows: " + std::to_string(rows.size()) + " from lines " +
+                            std::to_string(rows.front().line) + " to " + std::to_string(rows.back().line));
   if (!result.droppedLines.empty())
     result.report.push_back("left out " + std::to_string(result.droppedLines.size()) +
                             " row(s) without numbers: line(s) " + lineList(result.droppedLines));

@@ -63,7 +63,7 @@ struct ImportResult {
   std::vector<int> droppedLines;  // text rows after the header (footers, notes), left out
   int zeroSigmas = 0;             // sigmas of 0 raised to `sigmaFloor`
   double sigmaFloor = 0.0;
-  int rowsBeforeThinning = 0;     // 0 when nothing was thinned
+  int rowsBeforeThinning = 0;  // 0 when nothing was thinned
   // What was detected and done, one sentence a line, for the user to read.
   std::vector<std::string> report;
 };

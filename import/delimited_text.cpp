@@ -87,10 +87,14 @@ std::vector<std::string> splitAt(std::string_view line, char separator) {
 
 std::vector<std::string> splitLine(std::string_view line, Delimiter delimiter) {
   switch (delimiter) {
-    case Delimiter::kComma: return splitAt(line, ',');
-    case Delimiter::kSemicolon: return splitAt(line, ';');
-    case Delimiter::kTab: return splitAt(line, '\t');
-    case Delimiter::kBlanks: return splitBlanks(line);
+    case Delimiter::kComma:
+      return splitAt(line, ',');
+    case Delimiter::kSemicolon:
+      return splitAt(line, ';');
+    case Delimiter::kTab:
+      return splitAt(line, '\t');
+    case Delimiter::kBlanks:
+      return splitBlanks(line);
   }
   return {};
 }
@@ -276,10 +280,14 @@ DecimalCommaFinding findDecimalCommas(std::string_view text) {
 
 std::string delimiterName(Delimiter delimiter) {
   switch (delimiter) {
-    case Delimiter::kComma: return "comma";
-    case Delimiter::kSemicolon: return "semicolon";
-    case Delimiter::kTab: return "tab";
-    case Delimiter::kBlanks: return "blanks";
+    case Delimiter::kComma:
+      return "comma";
+    case Delimiter::kSemicolon:
+      return "semicolon";
+    case Delimiter::kTab:
+      return "tab";
+    case Delimiter::kBlanks:
+      return "blanks";
   }
   return "";
 }
@@ -287,8 +295,8 @@ std::string delimiterName(Delimiter delimiter) {
 std::string decimalMarkName(DecimalMark mark) { return mark == DecimalMark::kComma ? "comma" : "point"; }
 
 std::string describeLayout(const Layout& layout) {
-  std::string text = "delimiter: " + delimiterName(layout.delimiter) + "; header lines: " +
-                     std::to_string(layout.headerLines);
+  std::string text =
+      "delimiter: " + delimiterName(layout.delimiter) + "; header lines: " + std::to_string(layout.headerLines);
   if (layout.headerLines > 0 && layout.firstDataLine > 0)
     text += " (before line " + std::to_string(layout.firstDataLine) + ")";
   text += "; decimal mark: ";

@@ -50,8 +50,7 @@ DecimalMark markFor(const Layout& layout, const std::optional<DecimalMark>& chos
 
 std::string fileNamePart(std::string_view series) {
   std::string part;
-  for (char c : series)
-    part += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+  for (char c : series) part += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
   return part.empty() ? "_" : part;
 }
 
@@ -98,8 +97,8 @@ PlateResult importPlate(std::string_view plateText, std::string_view mapText, co
       // The column names, once, on the first line.
       if (&row == &mapRows.front()) continue;
       result.error = where("map", row.line, parseWell(row.cells[1], plateRow, plateColumn) ? 3 : 2) +
-                     ": expected a well from A1 to H12 and its x, found \"" + row.cells[1] + "\", \"" +
-                     row.cells[2] + "\"";
+                     ": expected a well from A1 to H12 and its x, found \"" + row.cells[1] + "\", \"" + row.cells[2] +
+                     "\"";
       return result;
     }
     const Row* source = rowOf[plateRow];
@@ -122,8 +121,8 @@ PlateResult importPlate(std::string_view plateText, std::string_view mapText, co
     ++wells;
     const std::string& series = row.cells[0];
     if (std::find(seriesNames.begin(), seriesNames.end(), series) == seriesNames.end()) seriesNames.push_back(series);
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const Group& g) { return g.series == series && g.x == x; });
+    auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.series == series && g.x == x; });
     if (group == groups.end()) {
       groups.push_back({series, x, RowValues{x, {}, 0.0, row.line}});
       group = groups.end() - 1;

@@ -37,7 +37,11 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 const Unit* findUnit(std::string_view name) {
-  if (name == "\xC2\xB0" "C" || sameLetters(name, "degC")) name = "C";
+  if (name ==
+          "\xC2\xB0"
+          "C" ||
+      sameLetters(name, "degC"))
+    name = "C";
   for (const Unit& unit : kUnits)
     if (sameLetters(name, unit.name)) return &unit;
   return nullptr;

@@ -42,7 +42,8 @@ class ImportPlot : public QWidget {
     painter.setPen(Qt::gray);
     painter.drawRect(area);
     if (points_.empty()) return;
-    double xLow = points_[0].x, xHigh = xLow, yLow = points_[0].y - points_[0].sigma, yHigh = points_[0].y + points_[0].sigma;
+    double xLow = points_[0].x, xHigh = xLow, yLow = points_[0].y - points_[0].sigma,
+           yHigh = points_[0].y + points_[0].sigma;
     for (const im::Triple& p : points_) {
       xLow = std::min(xLow, p.x);
       xHigh = std::max(xHigh, p.x);
@@ -51,7 +52,8 @@ class ImportPlot : public QWidget {
     }
     const double xSpan = xHigh > xLow ? xHigh - xLow : 1.0, ySpan = yHigh > yLow ? yHigh - yLow : 1.0;
     const auto at = [&](double x, double y) {
-      return QPointF(area.left() + (x - xLow) / xSpan * area.width(), area.bottom() - (y - yLow) / ySpan * area.height());
+      return QPointF(area.left() + (x - xLow) / xSpan * area.width(),
+                     area.bottom() - (y - yLow) / ySpan * area.height());
     };
     // The ranges at the corners: enough to see the unit and the scale of what will be written.
     const auto number = [](double v) { return QString::number(v, 'g', 4); };
@@ -120,8 +122,9 @@ ImportDialog::ImportDialog(const std::string& text, const QString& sourceName, c
   y_->setToolTip(QStringLiteral("One column, or several separated by commas: replicates, averaged"));
   sigmaKind_ = new QComboBox;
   sigmaKind_->setObjectName(QStringLiteral("cboImportSigma"));
-  sigmaKind_->addItems({QStringLiteral("(choose)"), QStringLiteral("from column"), QStringLiteral("from the replicates"),
-                        QStringLiteral("constant"), QStringLiteral("percent of |y|")});
+  sigmaKind_->addItems({QStringLiteral("(choose)"), QStringLiteral("from column"),
+                        QStringLiteral("from the replicates"), QStringLiteral("constant"),
+                        QStringLiteral("percent of |y|")});
   sigmaValue_ = new QLineEdit;
   sigmaValue_->setObjectName(QStringLiteral("txtImportSigma"));
   decimal_ = new QComboBox;
@@ -185,7 +188,8 @@ ImportDialog::ImportDialog(const std::string& text, const QString& sourceName, c
   resize(900, 560);
 
   connect(x_, &QSpinBox::valueChanged, this, &ImportDialog::recompute);
-  for (QLineEdit* edit : {y_, sigmaValue_, rows_, name_}) connect(edit, &QLineEdit::textChanged, this, &ImportDialog::recompute);
+  for (QLineEdit* edit : {y_, sigmaValue_, rows_, name_})
+    connect(edit, &QLineEdit::textChanged, this, &ImportDialog::recompute);
   for (QComboBox* box : {sigmaKind_, decimal_, fromUnit_, toUnit_})
     connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::recompute);
   connect(thin_, &QCheckBox::toggled, this, &ImportDialog::recompute);
@@ -230,7 +234,8 @@ void ImportDialog::write() {
   if (!result_.ok) return;
   QString target;
   if (answerFile_.isEmpty()) {
-    dialogs_.message(this, QStringLiteral("The project is not saved yet: choose the folder and name of the data file."));
+    dialogs_.message(this,
+                     QStringLiteral("The project is not saved yet: choose the folder and name of the data file."));
     target = dialogs_.saveFile(this, QStringLiteral("Data files (*.dat)"));
     if (target.isEmpty()) return;
   } else {

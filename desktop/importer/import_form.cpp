@@ -41,8 +41,11 @@ bool readImportForm(const ImportForm& form, im::ImportChoices& choices, QString&
     read.yColumns.push_back(column);
   }
   switch (form.sigmaKind) {
-    case ImportSigmaKind::kNotChosen: break;
-    case ImportSigmaKind::kReplicates: read.sigma.source = im::SigmaSource::kReplicates; break;
+    case ImportSigmaKind::kNotChosen:
+      break;
+    case ImportSigmaKind::kReplicates:
+      read.sigma.source = im::SigmaSource::kReplicates;
+      break;
     case ImportSigmaKind::kColumn:
       read.sigma.source = im::SigmaSource::kColumn;
       if (!readColumn(form.sigmaValue, read.sigma.column)) {
@@ -87,9 +90,8 @@ QString dataFileBeside(const QString& answerFile, const QString& name) {
 
 bool writeDataFile(const QString& path, const std::string& text, QString& error) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) !=
-                                               static_cast<qint64>(text.size()) ||
-      !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
     error = QStringLiteral("The data file ") + path + QStringLiteral(" could not be written: ") + file.errorString();
     return false;
   }

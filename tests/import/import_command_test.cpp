@@ -1,6 +1,8 @@
 // `talvor import` as a user runs it: what it prints, what it writes, and that it writes nothing
 // when it refuses.
 
+#include "console/import_command.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "console/import_command.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,11 +35,11 @@ const std::string kExamples = std::string(TALVOR_SOURCE_DIR) + "/examples/import
 TEST(ImportCommand, WritesOnceAndReplacesOnlyWithForce) {
   talvor::testing::TempDir folder;
   folder.write("in data.csv", "Conc (nM),F,SD\n100,1.5,0.01\n250,1.25,0.02\n");
-  const std::vector<std::string> words{"in data.csv", "--sd", "col:3", "--x-unit", "nM", "--to", "uM", "--out", "out.dat"};
+  const std::vector<std::string> words{"in data.csv", "--sd", "col:3", "--x-unit", "nM",
+                                       "--to",        "uM",   "--out", "out.dat"};
   const CommandRun first = import(words);
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(folder.read("out.dat"),
-            "0.10000000  1.5000000  0.010000000\n0.25000000  1.2500000  0.020000000\n");
+  EXPECT_EQ(folder.read("out.dat"), "0.10000000  1.5000000  0.010000000\n0.25000000  1.2500000  0.020000000\n");
   EXPECT_NE(first.out.find("delimiter: comma; header lines: 1"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("wrote out.dat: 2 points"), std::string::npos) << first.out;
 
@@ -74,8 +75,11 @@ TEST(ImportCommand, AmbiguousDecimalMarkAsksForTheChoice) {
 }
 
 TEST(ImportCommand, WrongCommandLineShowsTheUsage) {
-  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"in.csv"}, {"in.csv", "--out"}, {"in.csv", "--sd", "3", "--out", "o.dat"}, {"in.csv", "--bogus", "--out", "o.dat"}}) {
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"in.csv"},
+                                             {"in.csv", "--out"},
+                                             {"in.csv", "--sd", "3", "--out", "o.dat"},
+                                             {"in.csv", "--bogus", "--out", "o.dat"}}) {
     const CommandRun run = import(words);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("Usage: talvor import"), std::string::npos) << run.err;
@@ -84,7 +88,8 @@ TEST(ImportCommand, WrongCommandLineShowsTheUsage) {
 
 TEST(ImportCommand, PlateGivesOneFilePerSeries) {
   talvor::testing::TempDir folder;
-  const CommandRun run = import({kExamples + "plate96.csv", "--map", kExamples + "plate96-map.csv", "--out", "plate.dat"});
+  const CommandRun run =
+      import({kExamples + "plate96.csv", "--map", kExamples + "plate96-map.csv", "--out", "plate.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* name : {"plate-P2.dat", "plate-P10.dat"}) {
     std::istringstream text(folder.read(name));

@@ -1,8 +1,8 @@
 // The import dialog's entries read into the reader's choices, and refused with a sentence.
 
-#include <gtest/gtest.h>
-
 #include "importer/import_form.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

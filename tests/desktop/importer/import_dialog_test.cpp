@@ -74,10 +74,11 @@ void ImportDialogTest::writesTheSameFileAsTheConsole() {
   QDialog* dialog = importDialog();
   QVERIFY(dialog);
   const QString layout = named<QLabel>(dialog, QStringLiteral("lblImportLayout"))->text();
-  QVERIFY2(layout.contains(QStringLiteral("delimiter: semicolon")) && layout.contains(QStringLiteral("decimal mark: comma")),
-           qPrintable(layout));
+  QVERIFY2(
+      layout.contains(QStringLiteral("delimiter: semicolon")) && layout.contains(QStringLiteral("decimal mark: comma")),
+      qPrintable(layout));
   auto* write = named<QPushButton>(dialog, QStringLiteral("cmdImportWrite"));
-  QVERIFY(!write->isEnabled());  // no standard deviation chosen yet
+  QVERIFY(!write->isEnabled());                                                    // no standard deviation chosen yet
   named<QComboBox>(dialog, QStringLiteral("cboImportSigma"))->setCurrentIndex(4);  // percent of |y|
   named<QLineEdit>(dialog, QStringLiteral("txtImportSigma"))->setText(QStringLiteral("1"));
   QVERIFY(write->isEnabled());
@@ -89,8 +90,9 @@ void ImportDialogTest::writesTheSameFileAsTheConsole() {
 
   QProcess console;
   console.setWorkingDirectory(folder_->path());
-  console.start(QStringLiteral(TALVOR_PATH), {QStringLiteral("import"), kFixture, QStringLiteral("--sd"),
-                                              QStringLiteral("1%"), QStringLiteral("--out"), QStringLiteral("console.dat")});
+  console.start(QStringLiteral(TALVOR_PATH),
+                {QStringLiteral("import"), kFixture, QStringLiteral("--sd"), QStringLiteral("1%"),
+                 QStringLiteral("--out"), QStringLiteral("console.dat")});
   QVERIFY(console.waitForFinished(60000));
   QCOMPARE(console.exitCode(), 0);
   const QByteArray fromConsole = read(folder_->path() + QStringLiteral("/console.dat"));
