@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The fluorimeter example, imported by `talvor import` and fitted by the console kernel, returns
 the values its data were made from (examples/import/generate.py: deltaG 7.0 kcal/mol, signal of
-PL 1.6) within one standard error each.
+PL 1.6) within one standard error each. The import must also give, byte for byte, the data file
+shipped beside the export (which keeps the example folder a complete project).
 
 Usage: import_fit_test.py SOURCE_DIR TALVOR
 """
@@ -21,12 +22,18 @@ def main():
         folder = os.path.join(scratch, "bench data")
         shutil.copytree(os.path.join(source, "examples", "import"), folder)
         shutil.copy(os.path.join(source, "examples", "settings", "nosim.tbl"), os.path.join(folder, "global.tbl"))
+        os.remove(os.path.join(folder, "fluorimeter.dat"))
         imported = subprocess.run([kernel, "import", "fluorimeter.csv", "--sd", "col:3", "--x-unit", "nM", "--to", "uM",
                                    "--out", "fluorimeter.dat"], cwd=folder, capture_output=True, text=True, timeout=60)
         print(imported.stdout + imported.stderr)
         if imported.returncode != 0:
             print("FAIL: talvor import exited with", imported.returncode)
             return 1
+        with open(os.path.join(folder, "fluorimeter.dat"), "rb") as f, \
+                open(os.path.join(source, "examples", "import", "fluorimeter.dat"), "rb") as g:
+            if f.read() != g.read():
+                print("FAIL: the import differs from examples/import/fluorimeter.dat")
+                return 1
         subprocess.run([kernel], cwd=folder, input="f\n", text=True, capture_output=True, timeout=600, check=True)
         with open(os.path.join(folder, "t.json")) as f:
             summary = json.load(f)
