@@ -177,10 +177,14 @@ int runImportCommand(int argc, const char* const* argv, std::ostream& out, std::
   out << "talvor import: " << arguments.input << (plate ? " with the map " + arguments.map : std::string()) << "\n";
   std::vector<Output> outputs;
   std::string failure;
+  im::ImportProblem problem = im::ImportProblem::kNone;
   if (plate) {
     const im::PlateResult result = im::importPlate(text, mapText, choices);
     for (const std::string& line : result.report) out << "  " << line << "\n";
-    if (!result.ok) failure = result.error;
+    if (!result.ok) {
+      failure = result.error;
+      problem = result.problem;
+    }
     for (const im::PlateSeries& series : result.series) {
       out << "  series " << series.name << ":\n";
       for (const std::string& line : series.report) out << "    " << line << "\n";
@@ -190,17 +194,17 @@ int runImportCommand(int argc, const char* const* argv, std::ostream& out, std::
   } else {
     const im::ImportResult result = im::importTriples(text, choices);
     for (const std::string& line : result.report) out << "  " << line << "\n";
-    if (!result.ok) failure = result.error;
+    if (!result.ok) {
+      failure = result.error;
+      problem = result.problem;
+    }
     outputs.push_back({arguments.output, im::formatDataFile(result.points), im::describePoints(result.points)});
   }
   if (!failure.empty()) {
     err << "talvor import: " << (plate ? "" : arguments.input + ": ") << failure << "\n";
-    if (failure.find("decimal mark cannot be told") != std::string::npos)
-      err << "  give --decimal comma or --decimal point\n";
-    else if (failure.find("no standard deviation chosen") != std::string::npos)
-      err << "  give --sd col:N, --sd const:V, --sd P% or --sd replicates\n";
-    else if (failure.find("keep fewer rows or thin them") != std::string::npos)
-      err << "  give --rows A-B or --thin\n";
+    if (problem == im::ImportProblem::kDecimalMark) err << "  give --decimal comma or --decimal point\n";
+    if (problem == im::ImportProblem::kNoSigma) err << "  give --sd col:N, --sd const:V, --sd P% or --sd replicates\n";
+    if (problem == im::ImportProblem::kTooManyPoints) err << "  give --rows A-B or --thin\n";
     err << "talvor import: nothing written\n";
     return 1;
   }

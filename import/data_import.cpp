@@ -15,8 +15,10 @@ std::string cellAt(int line, int column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-void fail(ImportResult& result, std::string message, int line = 0, int column = 0) {
+void fail(ImportResult& result, std::string message, int line = 0, int column = 0,
+          ImportProblem problem = ImportProblem::kInput) {
   result.ok = false;
+  result.problem = problem;
   result.error = std::move(message);
   result.errorLine = line;
   result.errorColumn = column;
@@ -125,7 +127,8 @@ void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choic
   if (sigma.source == SigmaSource::kNone) {
     fail(result,
          "no standard deviation chosen: take it from a column, the replicates, a constant or a "
-         "percentage of |y|");
+         "percentage of |y|",
+         0, 0, ImportProblem::kNoSigma);
     return;
   }
   if ((sigma.source == SigmaSource::kConstant || sigma.source == SigmaSource::kPercent) && !(sigma.value > 0.0)) {
@@ -216,8 +219,10 @@ void settlePoints(const std::vector<RowValues>& rows, const ImportChoices& choic
   result.rowsBeforeThinning = 0;
   if (static_cast<int>(points.size()) > kMaxImportedPoints) {
     if (!choices.thin) {
-      fail(result, std::to_string(points.size()) + " points: an experiment holds at most " +
-                       std::to_string(kMaxImportedPoints) + "; keep fewer rows or thin them");
+      fail(result,
+           std::to_string(points.size()) + " points: an experiment holds at most " +
+               std::to_string(kMaxImportedPoints) + "; keep fewer rows or thin them",
+           0, 0, ImportProblem::kTooManyPoints);
       return;
     }
     // Indices round(i (n - 1) / 49): evenly spread, first and last kept, all distinct for n > 50.
@@ -257,8 +262,10 @@ ImportResult importTriples(std::string_view text, const ImportChoices& choices) 
     result.decimal = *choices.decimal;
     result.report.push_back("decimal mark: " + decimalMarkName(result.decimal) + " (chosen)");
   } else if (layout.decimalAmbiguous) {
-    fail(result, "the decimal mark cannot be told from the content: " + layout.ambiguity +
-                     "; choose a decimal comma or a decimal point");
+    fail(result,
+         "the decimal mark cannot be told from the content: " + layout.ambiguity +
+             "; choose a decimal comma or a decimal point",
+         0, 0, ImportProblem::kDecimalMark);
     return result;
   } else {
     result.decimal = layout.decimal;

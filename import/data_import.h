@@ -53,8 +53,12 @@ struct RowValues {
   int line = 0;
 };
 
+// What a refusal needs from the user, so that a caller can say which choice would help.
+enum class ImportProblem { kNone, kInput, kDecimalMark, kNoSigma, kTooManyPoints };
+
 struct ImportResult {
   bool ok = false;
+  ImportProblem problem = ImportProblem::kNone;
   std::string error;  // names line and column where one cell is at fault
   int errorLine = 0, errorColumn = 0;
   Layout layout;

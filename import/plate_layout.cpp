@@ -56,6 +56,7 @@ std::string fileNamePart(std::string_view series) {
 
 PlateResult importPlate(std::string_view plateText, std::string_view mapText, const ImportChoices& choices) {
   PlateResult result;
+  result.problem = ImportProblem::kInput;  // until the end
   result.plateLayout = detectLayout(plateText);
   result.mapLayout = detectLayout(mapText);
   std::string error;
@@ -63,6 +64,7 @@ PlateResult importPlate(std::string_view plateText, std::string_view mapText, co
   const DecimalMark mapMark = markFor(result.mapLayout, choices.decimal, "map", error);
   if (!error.empty()) {
     result.error = error;
+    result.problem = ImportProblem::kDecimalMark;
     return result;
   }
   result.report.push_back("plate: delimiter " + delimiterName(result.plateLayout.delimiter) + ", decimal mark " +
@@ -144,12 +146,14 @@ PlateResult importPlate(std::string_view plateText, std::string_view mapText, co
     settlePoints(rows, choices, settled);
     if (!settled.ok) {
       result.error = "series " + name + ": " + settled.error;
+      result.problem = settled.problem;
       return result;
     }
     for (Triple& point : settled.points) point.line = 0;
     result.series.push_back({name, settled.points, settled.report});
   }
   result.ok = true;
+  result.problem = ImportProblem::kNone;
   return result;
 }
 

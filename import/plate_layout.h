@@ -19,6 +19,7 @@ struct PlateSeries {
 
 struct PlateResult {
   bool ok = false;
+  ImportProblem problem = ImportProblem::kNone;
   std::string error;  // names the file ("plate" or "map"), its line and column where one cell is at fault
   Layout plateLayout, mapLayout;
   std::vector<PlateSeries> series;  // in the order the map first names them
