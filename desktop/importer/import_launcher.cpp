@@ -1,7 +1,11 @@
 #include "importer/import_launcher.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
+#include <QLineEdit>
+#include <QShortcut>
 
 #include "core/user_dialogs.h"
 #include "importer/import_dialog.h"
@@ -39,6 +43,17 @@ void startDataImport(QWidget* parent, Session& session, UserDialogs& dialogs, co
     session.announceProject();
   });
   dialog->open();
+}
+
+void installPasteImport(QWidget* page, Session& session, UserDialogs& dialogs) {
+  auto* paste = new QShortcut(QKeySequence::Paste, page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  QObject::connect(paste, &QShortcut::activated, page, [page, &session, &dialogs] {
+    QWidget* focus = QApplication::focusWidget();
+    auto* edit = qobject_cast<QLineEdit*>(focus);
+    if ((edit && !edit->isReadOnly()) || qobject_cast<QAbstractSpinBox*>(focus)) return;
+    const QString text = QApplication::clipboard()->text();
+    if (!text.trimmed().isEmpty()) startDataImport(page, session, dialogs, text);
+  });
 }
 
 }  // namespace talvorgui

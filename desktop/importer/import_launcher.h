@@ -15,4 +15,8 @@ class UserDialogs;
 // dialog is window-modal and deletes itself.
 void startDataImport(QWidget* parent, Session& session, UserDialogs& dialogs, const QString& pastedText);
 
+// Ctrl+V on `page` (the experiment page) while no editable field has the focus starts an import
+// of the clipboard's text; an editable field keeps its own paste.
+void installPasteImport(QWidget* page, Session& session, UserDialogs& dialogs);
+
 }  // namespace talvorgui

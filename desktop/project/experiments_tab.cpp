@@ -1,10 +1,7 @@
 #include "project/experiments_tab.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -17,7 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QTabWidget>
@@ -86,18 +82,8 @@ ExperimentsTab::ExperimentsTab(ProjectModel& project, SystemOpener& opener, cons
   actions->addWidget(simulation);
   actions->addWidget(preview);
   auto* import = button("cmdImportData", "Import data...");
-  connect(import, &QPushButton::clicked, this, [this] { emit importRequested(QString()); });
+  connect(import, &QPushButton::clicked, this, &ExperimentsTab::importRequested);
   actions->addWidget(import);
-  // A block pasted while no editable field has the focus is data to import; an editable field
-  // keeps its own paste.
-  auto* paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(paste, &QShortcut::activated, this, [this] {
-    QWidget* focus = QApplication::focusWidget();
-    auto* edit = qobject_cast<QLineEdit*>(focus);
-    if ((edit && !edit->isReadOnly()) || qobject_cast<QAbstractSpinBox*>(focus)) return;
-    const QString text = QApplication::clipboard()->text();
-    if (!text.trimmed().isEmpty()) emit importRequested(text);
-  });
   actions->addWidget(clear);
   actions->addStretch();
 

@@ -38,8 +38,8 @@ class ExperimentsTab : public QWidget {
  signals:
   void projectChanged();
   void experimentTypeChanged();
-  // "Import data..." (empty text: a file is chosen) or Ctrl+V with the clipboard's text.
-  void importRequested(const QString& pastedText);
+  // "Import data...": a file is to be chosen and imported.
+  void importRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

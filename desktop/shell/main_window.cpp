@@ -108,7 +108,8 @@ void MainWindow::build() {
   connect(experimentsTab_, &ExperimentsTab::projectChanged, this, &MainWindow::refreshProject);
   connect(experimentsTab_, &ExperimentsTab::experimentTypeChanged, this, &MainWindow::emptyMasterTable);
   connect(experimentsTab_, &ExperimentsTab::importRequested, this,
-          [this](const QString& pasted) { startDataImport(experimentsTab_, *session_, dialogs_, pasted); });
+          [this] { startDataImport(experimentsTab_, *session_, dialogs_, QString()); });
+  installPasteImport(experimentsTab_, *session_, dialogs_);
   connect(session_, &Session::projectChanged, this, &MainWindow::refreshProject);
   connect(session_, &Session::masterTableChanged, form5_, &MasterTableWindow::refresh);
   connect(session_, &Session::pathsChanged, this, &MainWindow::showPaths);
