@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/compare_command.h"
+#include "console/import_command.h"
 #include "console/terminal_console.h"
 #include "kernel/run/run_sequence.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: talvor [--help | --version]\n"
     "       talvor --compare FOLDER_OR_SUMMARY FOLDER_OR_SUMMARY...\n"
+    "       talvor import IN [options] --out FILE.dat\n"
     "\n"
     "Without arguments talvor runs a global analysis in the current folder: it reads the\n"
     "settings table global.tbl, then the answer file t.ans (or, in automatic mode, the answer\n"
@@ -29,6 +31,8 @@ constexpr std::string_view kUsage =
     "  --compare  compare fits of the same data by AICc, BIC and nested F tests, reading\n"
     "             each project folder's t.json (or the named fit summaries)\n"
     "\n"
+    "talvor import turns delimited text into a data file (talvor import --help).\n"
+    "\n"
     "The user manual is the folder manual/ beside the desktop program (manual/index.html).\n";
 
 void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -36,6 +40,8 @@ void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "import")
+    return talvor::runImportCommand(argc - 2, argv + 2, std::cout, std::cerr);
   if (argc > 1) {
     const std::string_view option = argv[1];
     if (argc == 2 && (option == "--help" || option == "-h")) {

@@ -81,6 +81,9 @@ ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* 
   auto* preview = button("CmdNotepad", "Preview file in text editor");
   actions->addWidget(simulation);
   actions->addWidget(preview);
+  auto* import = button("cmdImportData", "Import data...");
+  connect(import, &QPushButton::clicked, this, &ExperimentsTab::importRequested);
+  actions->addWidget(import);
   actions->addWidget(clear);
   actions->addStretch();
 

@@ -48,6 +48,8 @@ class ExperimentsTab : public QWidget {
  signals:
   // Enter in experiment `experiment`'s file box.
   void fileEntered(int experiment);
+  // "Import data...": a file is to be chosen and imported.
+  void importRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,7 @@
 #include "core/text_file.h"
 #include "core/widget_names.h"
 #include "figure/figure_window.h"
+#include "importer/import_launcher.h"
 #include "modeltool/model_tool_window.h"
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
@@ -113,6 +114,9 @@ void MainWindow::build() {
     if (what & (Session::Model | Session::Experiments)) refreshProject();
     if (what & Session::Paths) showPaths();
   });
+  connect(experimentsTab_, &ExperimentsTab::importRequested, this,
+          [this] { startDataImport(experimentsTab_, *session_, dialogs_, QString()); });
+  installPasteImport(experimentsTab_, *session_, dialogs_);
   connect(session_, &Session::recentFilesChanged, this, &MainWindow::showRecentFiles);
   connect(session_, &Session::runAfterLoadChanged, ralAction_, &QAction::setChecked);
   connect(ralAction_, &QAction::toggled, session_, &Session::setRunAfterLoad);
