@@ -1,7 +1,8 @@
-// The console analysis kernel: runs in the current directory, talks on the terminal.
+// The console analysis kernel: runs on its current folder, talks on the terminal.
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
   // still flushes them first (cin stays tied to cout).
   std::ios::sync_with_stdio(false);
   talvor::TerminalConsole console;
-  talvor::RunSequence(console, talvor::RunRequest{});
+  talvor::RunRequest request;
+  std::error_code error;
+  request.folder = std::filesystem::current_path(error).string();
+  talvor::RunSequence(console, request);
   return 0;
 }

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev libgl1-mesa-dev poppler-utils python3-markdown parallel)
+packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev libgl1-mesa-dev poppler-utils python3-markdown parallel
+          pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib python3-pytest python3-tqdm
+          jupyter-nbconvert python3-ipykernel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,6 +9,7 @@
 
 #include "kernel/base/console.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 
 namespace talvor {
 namespace {
@@ -145,12 +146,13 @@ bool openScanFiles(const KernelState& state, ConfidenceScan& scan, const std::st
   // A scan that ends early must not leave the previous scan's points to be plotted as its own.
   for (const std::string* name : {&confidenceFile, &covarianceFile}) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(*name, error)) std::filesystem::remove(*name, error);
+    if (const std::string path = inRunFolder(state.folder, *name); std::filesystem::is_regular_file(path, error))
+      std::filesystem::remove(path, error);
   }
   for (auto [stream, name] :
        {std::pair{&scan.confidence, &confidenceFile}, std::pair{&scan.covariance, &covarianceFile}}) {
     errno = 0;
-    stream->open(*name, std::ios::out | std::ios::trunc);
+    stream->open(inRunFolder(state.folder, *name), std::ios::out | std::ios::trunc);
     if (!*stream) {
       const int error = errno;
       console.errorLine(ListLine() << "Error in opening confidence interval result file.");

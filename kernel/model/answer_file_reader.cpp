@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/model/charreal.h"
 #include "kernel/model/data_file_reader.h"
 
@@ -210,7 +211,7 @@ ReadResult readExperiment(Reader& r, int e) {
   CurveData curve;
   const ReadResult data =
       readExperimentData(e, experiment.timeDomainIndex, experiment.dataType, experiment.dataFileName,
-                         state.settings.performSimulation, curve, r.console);
+                         state.settings.performSimulation, curve, r.console, state.folder);
   if (data != ReadResult::kOk) return data;
   // Beyond the time-domain capacity the run sequence rejects the file; nothing is stored.
   if (experiment.timeDomainIndex >= 1 && experiment.timeDomainIndex <= kMaxTimeDomainExperiments) {
@@ -419,7 +420,7 @@ ReadResult readAnswerFile(KernelState& state, Console& console) {
   clearForAnswerFile(state);
   const std::string name = trimRight(state.answerFileName);
   std::ifstream in;
-  if (!openAnswerFile(name, in)) {
+  if (!openAnswerFile(inRunFolder(state.folder, name), in)) {
     console.errorLine((ListLine() << "Error on open of answer file name.").str());
     console.pause();
     return ReadResult::kStopped;

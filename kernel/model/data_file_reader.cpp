@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/model/charreal.h"
 
 namespace talvor {
@@ -87,7 +88,8 @@ ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int exp
 }  // namespace
 
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
-                              const std::string& fileName, bool simulation, CurveData& curve, Console& console) {
+                              const std::string& fileName, bool simulation, CurveData& curve, Console& console,
+                              const std::string& folder) {
   curve = CurveData{};
   if (simulation && dataType != "TIMEGS") return ReadResult::kOk;
   if (simulation) {
@@ -97,7 +99,7 @@ ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::st
   }
 
   errno = 0;
-  std::ifstream in(fileName);
+  std::ifstream in(inRunFolder(folder, fileName));
   if (!in) return cannotOpen(experiment, errno, console);
   if (simulation) {
     const ReadResult result = readAbscissas(in, fileName, experiment, curve, console);

@@ -9,7 +9,7 @@
 
 namespace talvor {
 
-// Reads the data file `fileName` of experiment `experiment` (time-domain index
+// Reads the data file `fileName` (in the run's `folder`) of experiment `experiment` (time-domain index
 // `timeDomainIndex`, data type `dataType`) into `curve`, which is reset first.
 // Analysis run: free-format numbers read as triples x, y, sigma; at most kMaxPoints triples are
 // kept, an incomplete last triple is dropped, and each point gets the weight 1 / sigma^2; then
@@ -19,6 +19,7 @@ namespace talvor {
 // Returns kOk, or kFailed after printing the messages and pausing when the file cannot be
 // opened, holds something that is not a number, or gives a point a zero standard deviation.
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
-                              const std::string& fileName, bool simulation, CurveData& curve, Console& console);
+                              const std::string& fileName, bool simulation, CurveData& curve, Console& console,
+                              const std::string& folder = {});
 
 }  // namespace talvor

@@ -6,8 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "kernel/model/model_file.h"
 #include "kernel/base/console.h"
+#include "kernel/base/run_folder.h"
+#include "kernel/model/model_file.h"
 
 namespace talvor {
 namespace {
@@ -34,7 +35,7 @@ bool readModel(const KernelState& state, const ExperimentRecord& ex, ModelDefini
   if (ex.slotCount() == 0) return false;
   const std::string& descriptor = state.parameters.descriptor[ex.slots[1].descriptor];
   const std::string name = trimmed(descriptor.substr(0, kModelFileNameWidth));
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(inRunFolder(state.folder, name), std::ios::binary);
   if (!in) return false;
   return parseModelFile(in, name, model, console);
 }

@@ -245,7 +245,7 @@ bool ensurePrepared(KernelState& state, int experiment, Console& console, Evalua
   // touches no file at all.
   const bool current = cache != nullptr && cache->modelFileChecked && state.modelStamp.path == modelName;
   if (current && prepared.modelGeneration == state.modelStamp.generation) return true;
-  if (!current && !loadModelFile(modelName, state.model, state.modelStamp, console)) return false;
+  if (!current && !loadModelFile(modelName, state.model, state.modelStamp, console, state.folder)) return false;
   if (cache != nullptr) cache->modelFileChecked = true;
   if (prepared.modelGeneration == state.modelStamp.generation) return true;
   prepared.modelGeneration = -1;

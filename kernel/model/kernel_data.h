@@ -154,6 +154,7 @@ struct PreparedExperiment {
 struct KernelState {
   KernelSettings settings;
   std::string answerFileName = "t.ans";
+  std::string folder;  // the run's folder: every file name is resolved in it (run_folder.h)
 
   int experimentCount = 0;
   int timeDomainCount = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 
 namespace talvor {
 
@@ -132,9 +133,9 @@ bool parseModelFile(std::istream& in, std::string_view fileName, ModelDefinition
   return true;
 }
 
-bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileStamp& stamp, Console& console) {
-  // A name of up to 12 characters stays within the short-string buffer: no allocation here.
-  const std::filesystem::path path(fileName);
+bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileStamp& stamp, Console& console,
+                   const std::string& folder) {
+  const std::filesystem::path path(inRunFolder(folder, fileName));
   std::error_code sizeError;
   std::error_code timeError;
   const auto size = std::filesystem::file_size(path, sizeError);

@@ -16,10 +16,11 @@ namespace talvor {
 // line and field and returns false; `model` is then unchanged.
 bool parseModelFile(std::istream& in, std::string_view fileName, ModelDefinition& model, Console& console);
 
-// Makes `model` the contents of the file `fileName` (relative to the current directory). Parses
+// Makes `model` the contents of the file `fileName` (in the run's `folder`, see run_folder.h). Parses
 // only when the file's identity differs from `stamp`, and records the new identity after a
 // successful parse. A file that cannot be opened prints "Error in opening answer file"; on every
 // failure the operator is asked to press Enter, the stamp is cleared and false is returned.
-bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileStamp& stamp, Console& console);
+bool loadModelFile(std::string_view fileName, ModelDefinition& model, ModelFileStamp& stamp, Console& console,
+                   const std::string& folder = {});
 
 }  // namespace talvor

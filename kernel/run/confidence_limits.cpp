@@ -6,6 +6,7 @@
 
 #include "kernel/base/console.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/run/fit_summary.h"
 #include "kernel/run/result_files.h"
 
@@ -130,7 +131,7 @@ bool reportConfidenceLimits(const KernelState& state, const ScanProfiles& profil
     }
   }
   const std::string name = DerivedFileName(state.answerFileName, "lim", console);
-  bool ok = replaceFileAtomically(name, lim);
+  bool ok = replaceFileAtomically(inRunFolder(state.folder, name), lim);
   if (!ok) console.errorLine(ListLine() << "Error in writing confidence limit file " << name);
   if (summary.written) ok = writeFitSummary(state, summary, console) && ok;
   return ok;

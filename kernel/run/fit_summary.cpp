@@ -11,6 +11,7 @@
 #include "kernel/base/console.h"
 #include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/fit/parameter_covariance.h"
 #include "kernel/run/result_files.h"
 
@@ -399,7 +400,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& text) {
 bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console) {
   const std::string name = DerivedFileName(state.answerFileName, "json", console);
   std::string error;
-  if (!replaceFile(trimmed(name), renderFitSummary(summary), error)) {
+  if (!replaceFile(inRunFolder(state.folder, trimmed(name)), renderFitSummary(summary), error)) {
     console.errorLine(ListLine() << "Error in writing fit summary file " << trimmed(name));
     console.errorLine(ListLine() << error);
     return false;

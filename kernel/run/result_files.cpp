@@ -11,6 +11,7 @@
 #include "kernel/base/console.h"
 #include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/model/answer_file_writer.h"
 #include "kernel/model/equilibrium_model.h"
 
@@ -129,7 +130,7 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   // failure leaves the previous results as they were.
   const std::string tmpName = DerivedFileName(state.answerFileName, "tmp", console);
   int refused = 0;
-  std::string refusal = replacementRefusal(tmpName, refused);
+  std::string refusal = replacementRefusal(inRunFolder(state.folder, tmpName), refused);
   if (!refusal.empty()) return openFailed(console, "Error in opening *.tmp file.", refusal, refused);
   std::ostringstream tmp;
   put(tmp, " Number of iterations = " + formatI(fit.iteration, 4));
@@ -143,20 +144,21 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
 
   {
     const std::string resName = DerivedFileName(state.answerFileName, "res", console);
-    refusal = replacementRefusal(resName, refused);
+    refusal = replacementRefusal(inRunFolder(state.folder, resName), refused);
     if (!refusal.empty()) return openFailed(console, "Error in opening result file in auto-mode.", refusal, refused);
     std::ostringstream res;
     writeResultFile(res, state, fit, times);
     std::string error;
-    if (!replaceFile(resName, res.str(), error)) return writeFailed(console, error);
+    if (!replaceFile(inRunFolder(state.folder, resName), res.str(), error)) return writeFailed(console, error);
   }
   // An answer file that held no experiment is not worth a rewrite: keep the user's text.
   std::string answerError;
-  if (state.experimentCount > 0 && !writeAnswerFile(state, state.answerFileName, answerError))
+  if (state.experimentCount > 0 &&
+      !writeAnswerFile(state, inRunFolder(state.folder, state.answerFileName), answerError))
     console.errorLine(ListLine() << answerError);
 
   const std::string disName = DerivedFileName(state.answerFileName, "dis", console);
-  refusal = replacementRefusal(disName, refused);
+  refusal = replacementRefusal(inRunFolder(state.folder, disName), refused);
   if (!refusal.empty()) {
     console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
     console.errorLine(ListLine() << "Error = " << refused);
@@ -187,12 +189,12 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
     }
   }
   std::string error;
-  if (!replaceFile(disName, dis.str(), error)) {
+  if (!replaceFile(inRunFolder(state.folder, disName), dis.str(), error)) {
     console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
     console.errorLine(ListLine() << error);
     return false;
   }
-  if (!replaceFile(tmpName, tmp.str(), error)) {
+  if (!replaceFile(inRunFolder(state.folder, tmpName), tmp.str(), error)) {
     console.errorLine(ListLine() << "Error on writing out graphics file. ");
     console.errorLine(ListLine() << error);
     console.errorLine(ListLine() << "Probably out of disk space.");

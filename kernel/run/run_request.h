@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "kernel/fit/confidence_scan.h"
 #include "kernel/run/run_monitor.h"
@@ -28,6 +29,8 @@ struct RunRequest {
   // The library's caller, told of progress and asked between experiments whether to stop. May be
   // null.
   RunMonitor* monitor = nullptr;
+  // The folder the run works on; empty: the process's current folder.
+  std::string folder;
 };
 
 }  // namespace talvor

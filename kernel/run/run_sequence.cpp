@@ -7,6 +7,7 @@
 
 #include "kernel/base/console.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/fit/fit_engine.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/model/equilibrium_model.h"
@@ -37,15 +38,17 @@ bool plainLine(const std::string& line) {
 
 }  // namespace
 
-ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho) {
+ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho,
+                          const std::string& folder) {
   const char* batchName = "batch.glb";
-  if (!std::filesystem::exists(batchName)) std::ofstream(batchName).close();
+  const std::string batchPath = inRunFolder(folder, batchName);
+  if (!std::filesystem::exists(batchPath)) std::ofstream(batchPath).close();
   // A folder opens as a stream on some systems and then reads as empty: only a regular file is a
   // list.
   std::error_code ec;
-  const bool regular = std::filesystem::is_regular_file(batchName, ec);
+  const bool regular = std::filesystem::is_regular_file(batchPath, ec);
   std::ifstream batch;
-  if (regular) batch.open(batchName, std::ios::binary);
+  if (regular) batch.open(batchPath, std::ios::binary);
   if (!regular || !batch) {
     if (!regular) errno = EISDIR;
     console.errorLine(ListLine() << "Error in opening BATCH.GLB file.");
@@ -54,7 +57,7 @@ ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& 
     console.pause();
     return ListResult::kEnd;
   }
-  report.open("batch.rpt", std::ios::binary | std::ios::trunc);
+  report.open(inRunFolder(folder, "batch.rpt"), std::ios::binary | std::ios::trunc);
   if (!report) {
     console.errorLine(ListLine() << "Error in opening BATCH.RPT file.");
     console.errorLine(ListLine() << "Error = " << errno);
@@ -238,14 +241,15 @@ namespace {
 
 void runSequence(Console& console, const RunRequest& request) {
   auto state = std::make_unique<KernelState>();
-  if (!readSettings("global.tbl", state->settings, console)) return;
+  state->folder = request.folder;
+  if (!readSettings(inRunFolder(state->folder, "global.tbl").c_str(), state->settings, console)) return;
   KernelSettings& settings = state->settings;
   if (settings.performSimulation) settings.automaticMode = false;
 
   AnswerFileList list;
   std::ofstream report;
   if (settings.automaticMode && !request.library) {
-    if (buildBatchList(list, report, console, settings.debugEcho) == ListResult::kEnd) return;
+    if (buildBatchList(list, report, console, settings.debugEcho, state->folder) == ListResult::kEnd) return;
   } else {
     // The library always analyses t.ans, so the desktop program's quiet mode is not a batch.
     console.line(ListLine() << "Answer file to be used: t.ans");

@@ -23,12 +23,14 @@ struct AnswerFileList {
 
 enum class ListResult { kOk, kEnd };
 
-// Reads batch.glb (created empty when missing) in the current directory into `list` and opens
+// Reads batch.glb (created empty when missing) in `folder` (empty: the current directory) into `list` and opens
 // batch.rpt as `report`. kEnd after its messages when the run must end: a file that cannot be
 // opened, a line that is not a plain file name, too many names, or none.
-ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho);
+ListResult buildBatchList(AnswerFileList& list, std::ofstream& report, Console& console, bool debugEcho,
+                          const std::string& folder = {});
 
-// Runs the whole sequence in the current directory. Every end the kernel chooses, normal or
+// Runs the whole sequence in `request.folder` (empty: the current directory), with a run state
+// built fresh for this call. Every end the kernel chooses, normal or
 // fatal, returns here; nothing exits the process.
 void RunSequence(Console& console, const RunRequest& request);
 

@@ -8,6 +8,7 @@
 #include "kernel/base/console.h"
 #include "kernel/base/file_replacement.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/run/operator_dialogue.h"
 
@@ -167,7 +168,7 @@ bool simulateExperiment(KernelState& state, int e, const ModelValues& model, Sim
                         Console& console, const RunRequest& request, std::vector<PendingFile>& pending) {
   const ExperimentRecord& ex = state.experiment[e];
   const CurveData& curve = state.curve[ex.timeDomainIndex];
-  const std::string refusal = replacementRefusal(ex.dataFileName);
+  const std::string refusal = replacementRefusal(inRunFolder(state.folder, ex.dataFileName));
   if (!refusal.empty()) {
     console.line(ListLine() << refusal);
     return true;
@@ -201,13 +202,14 @@ bool simulateExperiment(KernelState& state, int e, const ModelValues& model, Sim
   }
   std::string announce = "Simulated data written to file: " + ex.dataFileName;
   if (standIn) announce += " (standard deviation written as 1.0 because the noise level is 0)";
-  pending.push_back({ex.dataFileName, out.str(), announce});
+  pending.push_back({inRunFolder(state.folder, ex.dataFileName), out.str(), announce});
   return true;
 }
 
 // Replaces the data files and xval.res with their new texts; a failure is reported by name and
 // leaves that file whole. False when any file could not be written.
-bool writePending(const std::vector<PendingFile>& pending, const std::string& xval, Console& console) {
+bool writePending(const std::vector<PendingFile>& pending, const std::string& xval, const std::string& folder,
+                  Console& console) {
   bool ok = true;
   std::string error;
   for (const PendingFile& file : pending) {
@@ -218,7 +220,7 @@ bool writePending(const std::vector<PendingFile>& pending, const std::string& xv
       ok = false;
     }
   }
-  if (!replaceFile("xval.res", xval, error)) {
+  if (!replaceFile(inRunFolder(folder, "xval.res"), xval, error)) {
     console.errorLine(ListLine() << error);
     ok = false;
   }
@@ -293,7 +295,7 @@ float GASDEV(int32_t& idum, Ran1State& ran, GasdevState& gauss) {
 
 bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& model, Console& console,
                   const RunRequest& request, IterationCallback* callback) {
-  const std::string xvalRefusal = replacementRefusal("xval.res");
+  const std::string xvalRefusal = replacementRefusal(inRunFolder(state.folder, "xval.res"));
   if (!xvalRefusal.empty()) {
     console.errorLine(ListLine() << "Error in opening xval.res for the simulated species values.");
     console.errorLine(ListLine() << xvalRefusal);
@@ -313,7 +315,7 @@ bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& m
     }
     if (command == FitCommand::kStopAndSave) {
       console.line(ListLine() << "Stopping GLOBAL KERNEL and saving results...");
-      return writePending(pending, xval.str(), console);
+      return writePending(pending, xval.str(), state.folder, console);
     }
     const ExperimentRecord& ex = state.experiment[e];
     if (!ex.isTimeDomain()) {
@@ -349,7 +351,7 @@ bool SimulateWith(KernelState& state, SimulationNoise& noise, SimulationModel& m
     if (!askNoise(console, request, noiseOn)) return false;
     if (!simulateExperiment(state, e, values, noise, noiseOn, console, request, pending)) return false;
   }
-  const bool written = writePending(pending, xval.str(), console);
+  const bool written = writePending(pending, xval.str(), state.folder, console);
   console.line(ListLine() << "Simulation complete. ");
   return written;
 }
