@@ -13,6 +13,7 @@
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
 #include "kernel/fit/parameter_covariance.h"
+#include "kernel/run/json_text.h"
 #include "kernel/run/result_files.h"
 
 namespace talvor {
@@ -36,43 +37,18 @@ std::string kindOf(const std::string& descriptor) {
   return {};
 }
 
-// JSON text pieces. Floats are written in their shortest round-trip form, so a value reads back
-// as the float the result file reports; derived doubles with ten significant digits.
-std::string number(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 10);
-  return std::string(buffer, r.ptr);
+std::string number(double v) { return jsonNumber(v); }
+std::string number(float v) { return jsonNumber(v); }
+std::string quoted(const std::string& s) { return jsonQuoted(s); }
+using Object = JsonObject;
+std::string array(const std::vector<std::string>& items, int depth, bool multiline) {
+  return jsonArray(items, depth, multiline);
 }
 
 std::string brief(double v) {
   char buffer[40];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 3);
   return std::string(buffer, r.ptr);
-}
-
-std::string number(float v) {
-  if (!std::isfinite(v)) return "null";
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 std::string bound(const ProfileBound& b) {
@@ -85,35 +61,6 @@ std::string bound(const ProfileBound& b) {
       break;
   }
   return "null";
-}
-
-// Members of one object, joined with the indentation of its level.
-class Object {
- public:
-  explicit Object(int depth) : depth_(depth) {}
-  Object& add(const std::string& key, const std::string& json) {
-    members_ += (members_.empty() ? "" : ",") + std::string("\n") +
-                std::string(static_cast<size_t>(2 * depth_ + 2), ' ') + quoted(key) + ": " + json;
-    return *this;
-  }
-  std::string str() const { return "{" + members_ + "\n" + std::string(static_cast<size_t>(2 * depth_), ' ') + "}"; }
-
- private:
-  int depth_;
-  std::string members_;
-};
-
-std::string array(const std::vector<std::string>& items, int depth, bool multiline) {
-  if (items.empty()) return "[]";
-  std::string out = "[";
-  const std::string indent(static_cast<size_t>(2 * depth + 2), ' ');
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += multiline ? "," : ", ";
-    if (multiline) out += "\n" + indent;
-    out += items[i];
-  }
-  if (multiline) out += "\n" + std::string(static_cast<size_t>(2 * depth), ' ');
-  return out + "]";
 }
 
 }  // namespace
@@ -389,6 +336,7 @@ std::string renderFitSummary(const FitSummary& summary) {
   };
   if (!summary.limits.empty()) root.add("limits", array(limitItems(summary.limits), 1, true));
   if (!summary.profileLimits.empty()) root.add("profile_limits", array(limitItems(summary.profileLimits), 1, true));
+  for (const auto& [key, json] : summary.blocks) root.add(key, json);
   return root.str() + "\n";
 }
 

@@ -6,6 +6,7 @@
 // it leaves alone; written with the standard library only.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/fit/fit_engine.h"
@@ -73,6 +74,9 @@ struct FitSummary {
   std::vector<DerivedConstant> constants;
   std::vector<SummaryLimit> limits;         // written only when not empty
   std::vector<SummaryLimit> profileLimits;  // the standard levels; written only when not empty
+  // Further top-level keys after a run's extra work (Monte Carlo, multistart): name, JSON text
+  // at depth 1.
+  std::vector<std::pair<std::string, std::string>> blocks;
 };
 
 // Below this predicted decrease of the raw sum of weighted squares the values lie within a few

@@ -14,6 +14,7 @@
 #include "kernel/run/confidence_dialogue.h"
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
+#include "kernel/run/further_analysis.h"
 #include "kernel/run/kernel_settings.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
@@ -205,6 +206,7 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
+  const ParameterVector start = state.parameters.value;
   const FitOutcome outcome = Fit(state, fit, evaluator, console, &interrupt);
   evaluator.reportUnconverged(console);
   if (!outcome.usable()) return FileEnd::kStop;
@@ -214,8 +216,14 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   // Fit summary beside the result files; its covariance needs the model, like the fit.
   if (!buildFitSummary(state, fit, outcome.end, evaluator, console, *summary)) return FileEnd::kStop;
   writeFitSummary(state, *summary, console);
+  // Beyond the fit the confidence question is not asked; stopped in the fit, nothing further
+  // starts.
+  const bool further = request.monteCarlo.samples > 0 || request.multistart.starts > 0;
+  if (further && !interrupt.stopped() &&
+      !runFurtherAnalysis(state, fit, start, *summary, evaluator, times, console, request, &interrupt))
+    return FileEnd::kStop;
   // Stopped in the fit before a scan: the results are saved and the scan does not start.
-  if (!interrupt.stopped() && askConfidence(state, console, request)) {
+  if (!further && !interrupt.stopped() && askConfidence(state, console, request)) {
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
     if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return FileEnd::kStop;
