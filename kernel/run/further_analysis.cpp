@@ -10,6 +10,7 @@
 #include "kernel/run/fit_summary.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/monte_carlo.h"
+#include "kernel/run/multistart.h"
 #include "kernel/run/refit_pool.h"
 
 namespace talvor {
@@ -33,15 +34,36 @@ bool monteCarlo(KernelState& state, FitSummary& summary, Console& console, const
   return writeFitSummary(state, summary, console);
 }
 
+// When a lower minimum turns up, the result files and the summary become those of it; the
+// fit from the user's start stays in the summary's multistart block.
+bool multistart(KernelState& state, FitState& fit, const ParameterVector& start, FitSummary& summary,
+                EquilibriumEvaluator& evaluator, RunTimes& times, Console& console, const RunRequest& request,
+                IterationCallback* callback) {
+  auto result = std::make_unique<MultistartResult>();
+  const MultistartEnd end =
+      runMultistart(state, fit, start, request.multistart, summary, console, callback, refitWorkers(), *result);
+  if (end != MultistartEnd::kDone) return false;
+  reportMultistart(*result, console);
+  if (result->betterMinimumFound) {
+    const MultistartMinimum& best = result->minima.front();
+    state.parameters.value = best.value;
+    fit = best.fit;
+    times.end = now();
+    if (!writeResults(state, fit, times, console)) return false;
+    if (!buildFitSummary(state, fit, best.end, evaluator, console, summary)) return false;
+  }
+  summary.blocks.emplace_back("multistart", renderMultistart(*result, 1));
+  return writeFitSummary(state, summary, console);
+}
+
 }  // namespace
 
 bool runFurtherAnalysis(KernelState& state, FitState& fit, const ParameterVector& start, FitSummary& summary,
                         EquilibriumEvaluator& evaluator, RunTimes& times, Console& console, const RunRequest& request,
                         IterationCallback* callback) {
-  (void)fit;
-  (void)start;
-  (void)evaluator;
-  (void)times;
+  if (request.multistart.starts > 0 &&
+      !multistart(state, fit, start, summary, evaluator, times, console, request, callback))
+    return false;
   if (request.monteCarlo.samples > 0 && !monteCarlo(state, summary, console, request, callback)) return false;
   return true;
 }
