@@ -90,7 +90,7 @@ class CallerMonitor : public RunMonitor {
     const std::lock_guard<std::mutex> lock(progressMutex);
     if (progressCallback == nullptr) return;
     const TalvorgProgress report{progress.iteration, progress.chiSquare, progress.scanParameter, progress.scanPoint,
-                                 progress.scanPoints};
+                                 progress.scanPoints, progress.refit, progress.refits};
     progressCallback(&report, progressUser);
   }
   bool stopRequested() override { return cancelRequested.load(); }
@@ -194,21 +194,59 @@ int32_t talvorg_last_status(char* text, int32_t size) {
   return status.code;
 }
 
+namespace talvor {
+namespace {
+
+// Every entry's call: nothing escapes, and a cancel request lives for one call only.
+template <typename MakeRequest>
+void guardedCall(MakeRequest makeRequest) {
+  cancelRequested.store(false);
+  RunRequest request;
+  try {
+    request = makeRequest();
+    runOnce(request);
+  } catch (const std::bad_alloc&) {
+    recordFailure("out of memory", request);
+  } catch (const std::exception& e) {
+    recordFailure(e.what(), request);
+  } catch (...) {
+    recordFailure("unknown failure", request);
+  }
+  cancelRequested.store(false);
+}
+
+// An analysis with work after the fit: mode 0 without noise, so that it is never a scan.
+RunRequest analysisRequest() {
+  int32_t mode = 0;
+  return requestFrom(nullptr, nullptr, nullptr, nullptr, nullptr, &mode, nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace talvor
+
 void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
              double* ranges, double* levels) {
-  talvor::cancelRequested.store(false);
-  talvor::RunRequest request;
-  try {
-    request = talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels);
-    talvor::runOnce(request);
-  } catch (const std::bad_alloc&) {
-    talvor::recordFailure("out of memory", request);
-  } catch (const std::exception& e) {
-    talvor::recordFailure(e.what(), request);
-  } catch (...) {
-    talvor::recordFailure("unknown failure", request);
-  }
-  talvor::cancelRequested.store(false);
+  talvor::guardedCall([&] { return talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels); });
+}
+
+void talvorg_monte_carlo(int32_t* samples, int32_t* seed, int32_t* method) {
+  talvor::guardedCall([&] {
+    talvor::RunRequest request = talvor::analysisRequest();
+    request.monteCarlo.samples = samples != nullptr ? *samples : 0;
+    request.monteCarlo.seed = seed != nullptr ? *seed : 1;
+    request.monteCarlo.method = method != nullptr && *method == 1 ? talvor::MonteCarloMethod::kResiduals
+                                                                  : talvor::MonteCarloMethod::kParametric;
+    return request;
+  });
+}
+
+void talvorg_multistart(int32_t* starts, int32_t* seed) {
+  talvor::guardedCall([&] {
+    talvor::RunRequest request = talvor::analysisRequest();
+    request.multistart.starts = starts != nullptr ? *starts : 0;
+    request.multistart.seed = seed != nullptr ? *seed : 1;
+    return request;
+  });
 }
 
 void talvorg_set_progress(TalvorgProgressCallback callback, void* user) {

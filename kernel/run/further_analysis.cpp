@@ -12,15 +12,20 @@
 #include "kernel/run/monte_carlo.h"
 #include "kernel/run/multistart.h"
 #include "kernel/run/refit_pool.h"
+#include "kernel/run/run_interrupt.h"
 
 namespace talvor {
 namespace {
 
 bool monteCarlo(KernelState& state, FitSummary& summary, Console& console, const RunRequest& request,
-                IterationCallback* callback) {
+                RunInterrupt& interrupt) {
   auto result = std::make_unique<MonteCarloResult>();
   const MonteCarloEnd end =
-      runMonteCarlo(state, request.monteCarlo, summary, console, callback, refitWorkers(), *result);
+      runMonteCarlo(state, request.monteCarlo, summary, console, &interrupt, refitWorkers(), *result,
+                    [&](int ended, int count) {
+                      interrupt.followRefits(ended, count);
+                      interrupt.reportProgress();
+                    });
   if (end != MonteCarloEnd::kDone) return false;
   reportMonteCarlo(*result, console);
   const std::string name = DerivedFileName(state.answerFileName, "mc", console);
@@ -38,10 +43,14 @@ bool monteCarlo(KernelState& state, FitSummary& summary, Console& console, const
 // fit from the user's start stays in the summary's multistart block.
 bool multistart(KernelState& state, FitState& fit, const ParameterVector& start, FitSummary& summary,
                 EquilibriumEvaluator& evaluator, RunTimes& times, Console& console, const RunRequest& request,
-                IterationCallback* callback) {
+                RunInterrupt& interrupt) {
   auto result = std::make_unique<MultistartResult>();
   const MultistartEnd end =
-      runMultistart(state, fit, start, request.multistart, summary, console, callback, refitWorkers(), *result);
+      runMultistart(state, fit, start, request.multistart, summary, console, &interrupt, refitWorkers(),
+                    *result, [&](int ended, int count) {
+                      interrupt.followRefits(ended, count);
+                      interrupt.reportProgress();
+                    });
   if (end != MultistartEnd::kDone) return false;
   reportMultistart(*result, console);
   if (result->betterMinimumFound) {
@@ -60,11 +69,11 @@ bool multistart(KernelState& state, FitState& fit, const ParameterVector& start,
 
 bool runFurtherAnalysis(KernelState& state, FitState& fit, const ParameterVector& start, FitSummary& summary,
                         EquilibriumEvaluator& evaluator, RunTimes& times, Console& console, const RunRequest& request,
-                        IterationCallback* callback) {
+                        RunInterrupt& interrupt) {
   if (request.multistart.starts > 0 &&
-      !multistart(state, fit, start, summary, evaluator, times, console, request, callback))
+      !multistart(state, fit, start, summary, evaluator, times, console, request, interrupt))
     return false;
-  if (request.monteCarlo.samples > 0 && !monteCarlo(state, summary, console, request, callback)) return false;
+  if (request.monteCarlo.samples > 0 && !monteCarlo(state, summary, console, request, interrupt)) return false;
   return true;
 }
 

@@ -12,14 +12,15 @@ namespace talvor {
 
 class Console;
 class EquilibriumEvaluator;
+class RunInterrupt;
 struct FitSummary;
 
 // Runs what `request` asks for (request.multistart, request.monteCarlo) after the fit that ended
 // at state.parameters.value with `fit`, from the user's start values `start`. When the search
 // finds a lower minimum the result files and `summary` are those of it. False when the run must
-// end (messages printed).
+// end (messages printed). `interrupt` is asked while the refits run and told their progress.
 bool runFurtherAnalysis(KernelState& state, FitState& fit, const ParameterVector& start, FitSummary& summary,
                         EquilibriumEvaluator& evaluator, RunTimes& times, Console& console, const RunRequest& request,
-                        IterationCallback* callback);
+                        RunInterrupt& interrupt);
 
 }  // namespace talvor

@@ -68,7 +68,8 @@ const char* monteCarloMethodName(MonteCarloMethod method) {
 }
 
 MonteCarloEnd runMonteCarlo(KernelState& state, const MonteCarloRequest& request, const FitSummary& summary,
-                            Console& console, IterationCallback* callback, int workers, MonteCarloResult& result) {
+                            Console& console, IterationCallback* callback, int workers, MonteCarloResult& result,
+                            const std::function<void(int, int)>& progress) {
   result = MonteCarloResult{};
   result.method = request.method;
   result.requested = request.samples;
@@ -132,7 +133,7 @@ MonteCarloEnd runMonteCarlo(KernelState& state, const MonteCarloRequest& request
     for (int logic : result.logic) sample.values.push_back(copy.parameters.value[logic]);
   };
   std::vector<char> done;
-  const RefitPoolEnd end = runRefitPool(state, request.samples, workers, job, done, callback);
+  const RefitPoolEnd end = runRefitPool(state, request.samples, workers, job, done, callback, progress);
   state.parameters.value = best;
   if (end == RefitPoolEnd::kQuit) {
     console.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");

@@ -9,6 +9,7 @@
 // seed and i alone, so a sample is the same whichever thread refits it and whenever.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,10 @@ enum class MonteCarloEnd { kDone, kQuit, kFatal };
 // `workers` threads and fills `result`, the intervals from the refits that ended at a minimum
 // (converged, or no further improvement). `summary` names the free parameters and the
 // constants. A stop (S) keeps the samples made. state.parameters.value is left at the best fit.
+// `progress`, when given, is told how many refits have ended.
 MonteCarloEnd runMonteCarlo(KernelState& state, const MonteCarloRequest& request, const FitSummary& summary,
-                            Console& console, IterationCallback* callback, int workers, MonteCarloResult& result);
+                            Console& console, IterationCallback* callback, int workers, MonteCarloResult& result,
+                            const std::function<void(int ended, int count)>& progress = {});
 
 // The `monte_carlo` block of the fit summary, as JSON text at the given indentation depth.
 std::string renderMonteCarlo(const MonteCarloResult& result, int depth);

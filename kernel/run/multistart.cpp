@@ -89,7 +89,8 @@ bool sameMinimum(float chiA, const std::vector<float>& a, float chiB, const std:
 
 MultistartEnd runMultistart(KernelState& state, const FitState& fit, const ParameterVector& start,
                             const MultistartRequest& request, const FitSummary& summary, Console& console,
-                            IterationCallback* callback, int workers, MultistartResult& result) {
+                            IterationCallback* callback, int workers, MultistartResult& result,
+                            const std::function<void(int, int)>& progress) {
   result = MultistartResult{};
   result.requested = request.starts;
   result.seed = request.seed;
@@ -121,7 +122,7 @@ MultistartEnd runMultistart(KernelState& state, const FitState& fit, const Param
     e.value = copy.parameters.value;
   };
   std::vector<char> done;
-  const RefitPoolEnd end = runRefitPool(state, request.starts, workers, job, done, callback);
+  const RefitPoolEnd end = runRefitPool(state, request.starts, workers, job, done, callback, progress);
   state.parameters.value = best;
   if (end == RefitPoolEnd::kQuit) {
     console.line(ListLine() << "Aborting GLOBAL KERNEL without saving results...");

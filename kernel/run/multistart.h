@@ -5,6 +5,7 @@
 // value (so a signal keeps its sign), and -1 to 1 for a start value of 0.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,12 @@ enum class MultistartEnd { kDone, kQuit, kFatal };
 
 // Fits from request.starts starts around `start` (the user's start values) on `workers`
 // threads, `fit` and state.parameters.value being the fit from `start`; the standard errors of
-// `summary` group the ends. state.parameters.value is left as it was.
+// `summary` group the ends; `progress`, when given, is told how many fits have ended.
+// state.parameters.value is left as it was.
 MultistartEnd runMultistart(KernelState& state, const FitState& fit, const ParameterVector& start,
                             const MultistartRequest& request, const FitSummary& summary, Console& console,
-                            IterationCallback* callback, int workers, MultistartResult& result);
+                            IterationCallback* callback, int workers, MultistartResult& result,
+                            const std::function<void(int ended, int count)>& progress = {});
 
 // The `multistart` block of the fit summary, as JSON text at the given depth.
 std::string renderMultistart(const MultistartResult& result, int depth);

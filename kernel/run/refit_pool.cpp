@@ -127,6 +127,7 @@ RefitPoolEnd runRefitPool(const KernelState& state, int count, int workers, cons
     }
     lock.unlock();
     for (std::thread& t : pool) t.join();
+    if (progress && ended.load() != reported) progress(ended.load(), count);
   }
   const FitCommand c = shared.command.load();
   if (c == FitCommand::kQuit) return RefitPoolEnd::kQuit;

@@ -9,6 +9,8 @@ RunProgress RunInterrupt::current() const {
   RunProgress progress;
   progress.iteration = fit_.iteration;
   progress.chiSquare = fit_.chiSquare;
+  progress.refit = refit_;
+  progress.refits = refits_;
   if (scan_ != nullptr && scan_->current >= 1 && scan_->current <= scan_->count) {
     const ConfidenceInterval& interval = scan_->interval[scan_->current];
     progress.scanParameter = scan_->current;
@@ -23,13 +25,18 @@ RunProgress RunInterrupt::current() const {
   return progress;
 }
 
+void RunInterrupt::reportProgress() {
+  if (monitor_ == nullptr) return;
+  const RunProgress now = current();
+  if (!(now == reported_)) {
+    reported_ = now;
+    monitor_->progress(now);
+  }
+}
+
 FitCommand RunInterrupt::poll() {
   if (monitor_ != nullptr) {
-    const RunProgress now = current();
-    if (!(now == reported_)) {
-      reported_ = now;
-      monitor_->progress(now);
-    }
+    reportProgress();
     if (monitor_->stopRequested()) {
       stopped_ = true;
       return FitCommand::kStopAndSave;

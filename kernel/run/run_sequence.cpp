@@ -220,7 +220,7 @@ FileEnd runAnswerFile(KernelState& state, int k, std::ofstream& report, Console&
   // starts.
   const bool further = request.monteCarlo.samples > 0 || request.multistart.starts > 0;
   if (further && !interrupt.stopped() &&
-      !runFurtherAnalysis(state, fit, start, *summary, evaluator, times, console, request, &interrupt))
+      !runFurtherAnalysis(state, fit, start, *summary, evaluator, times, console, request, interrupt))
     return FileEnd::kStop;
   // Stopped in the fit before a scan: the results are saved and the scan does not start.
   if (!further && !interrupt.stopped() && askConfidence(state, console, request)) {

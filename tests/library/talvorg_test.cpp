@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -430,6 +431,70 @@ TEST_F(Library, FileSizeLimitFailsTheWriteNotTheCaller) {
   ASSERT_TRUE(WIFEXITED(status)) << "the caller was killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir_.read("t.res"), "earlier result file\n");
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+template <typename T>
+T libraryRoutine(const char* name) {
+  void* handle = dlopen(TALVORG_PATH, RTLD_NOW | RTLD_LOCAL);
+  return handle == nullptr ? nullptr : reinterpret_cast<T>(dlsym(handle, name));
+}
+
+// Progress of the refits after the fit; asks for a cancel once `cancelAt` refits have ended.
+struct RefitWatch {
+  int lastRefit = 0;
+  int refits = 0;
+  int cancelAt = 0;
+  static void report(const TalvorgProgress* p, void* user) {
+    auto* watch = static_cast<RefitWatch*>(user);
+    watch->lastRefit = std::max(watch->lastRefit, static_cast<int>(p->refit));
+    watch->refits = std::max(watch->refits, static_cast<int>(p->refits));
+    if (watch->cancelAt > 0 && p->refit >= watch->cancelAt) libraryRoutine<TalvorgCancelEntry>("talvorg_cancel")();
+  }
+};
+
+TEST_F(Library, MonteCarloAndMultistartRoutinesWriteTheirBlocksReportProgressAndStopOnCancel) {
+  simulate(7, 0.02);
+  dir_.write("global.tbl", settingsTable(false));
+  dir_.write("t.ans", answerFile(kTrueEnergy, kTrueDimerSignal));
+  const auto setProgress = libraryRoutine<TalvorgSetProgressEntry>("talvorg_set_progress");
+  const auto monteCarlo = libraryRoutine<TalvorgMonteCarloEntry>("talvorg_monte_carlo");
+  const auto multistart = libraryRoutine<TalvorgMultistartEntry>("talvorg_multistart");
+  ASSERT_NE(monteCarlo, nullptr);
+  ASSERT_NE(multistart, nullptr);
+
+  RefitWatch watch;
+  setProgress(&RefitWatch::report, &watch);
+  int32_t samples = 40, seed = 5, method = 0;
+  monteCarlo(&samples, &seed, &method);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  EXPECT_NE(dir_.read("t.json").find("\"monte_carlo\": {"), std::string::npos);
+  const std::string mc = dir_.read("t.mc");
+  EXPECT_EQ(std::count(mc.begin(), mc.end(), '\n'), 41);
+  EXPECT_EQ(watch.refits, 40);
+  EXPECT_EQ(watch.lastRefit, 40);
+
+  // A cancel during the refits keeps the samples made and says so.
+  watch = RefitWatch{};
+  watch.cancelAt = 5;
+  samples = 100000;
+  monteCarlo(&samples, &seed, &method);
+  EXPECT_NE(dir_.read("output.txt").find("Monte Carlo stopped on request: the samples made are kept."),
+            std::string::npos);
+  EXPECT_NE(dir_.read("t.json").find("\"stopped\": true"), std::string::npos);
+
+  watch = RefitWatch{};
+  int32_t starts = 8;
+  multistart(&starts, &seed);
+  setProgress(nullptr, nullptr);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  EXPECT_NE(dir_.read("t.json").find("\"better_minimum_found\": false"), std::string::npos);
+  EXPECT_EQ(watch.refits, 8);
 }
 
 }  // namespace
