@@ -30,6 +30,8 @@ bool KernelLibrary::load(const std::string& path, std::string& error) {
   setProgress_ = reinterpret_cast<TalvorgSetProgressEntry>(dlsym(handle_, "talvorg_set_progress"));
   cancel_.store(reinterpret_cast<TalvorgCancelEntry>(dlsym(handle_, "talvorg_cancel")));
   status_ = reinterpret_cast<TalvorgStatusEntry>(dlsym(handle_, "talvorg_last_status"));
+  monteCarlo_ = reinterpret_cast<TalvorgMonteCarloEntry>(dlsym(handle_, "talvorg_monte_carlo"));
+  multistart_ = reinterpret_cast<TalvorgMultistartEntry>(dlsym(handle_, "talvorg_multistart"));
   return true;
 }
 
@@ -46,6 +48,16 @@ bool KernelLibrary::cancel() {
 
 bool KernelLibrary::run(KernelCall& call) {
   if (entry_ == nullptr) return false;
+  if (call.refits == KernelCall::Refits::kMonteCarlo) {
+    if (monteCarlo_ == nullptr) return false;
+    monteCarlo_(&call.refitCount, &call.refitSeed, &call.refitMethod);
+    return true;
+  }
+  if (call.refits == KernelCall::Refits::kMultistart) {
+    if (multistart_ == nullptr) return false;
+    multistart_(&call.refitCount, &call.refitSeed);
+    return true;
+  }
   entry_(&call.seed, &call.noiseLevel, &call.scanCount, call.scanLogic.data(), call.scanLogicAgain.data(), &call.mode,
          call.ranges.data(), call.levels.data());
   return true;

@@ -94,7 +94,7 @@ void LibraryKernelRunner::reportProgress(const TalvorgProgress* progress, void* 
   const std::lock_guard<std::mutex> lock(self->handlerMutex_);
   if (!self->handler_ || progress == nullptr) return;
   self->handler_({progress->iteration, progress->chi_square, progress->scan_parameter, progress->scan_point,
-                  progress->scan_points});
+                  progress->scan_points, progress->refit, progress->refits});
 }
 
 }  // namespace talvorgui

@@ -49,6 +49,8 @@ struct KernelProgress {
   int scanParameter = 0;  // 0 outside a confidence scan
   int scanPoint = 0;
   int scanPoints = 0;
+  int refit = 0;  // refits after the fit that have ended, of `refits`; 0 outside them
+  int refits = 0;
 };
 
 class KernelRunner {

@@ -7,6 +7,7 @@ target_sources(talvorgui_core PRIVATE
   results/graph_figure.cpp
   results/result_files.cpp
   results/result_transfer.cpp
+  results/refit_samples.cpp
   results/results_summary.cpp)
 
 target_sources(talvorgui_widgets PRIVATE
@@ -16,6 +17,7 @@ target_sources(talvorgui_widgets PRIVATE
   results/graph_export_bar.cpp
   results/plot_painter.cpp
   results/plot_view.cpp
+  results/refit_window.cpp
   results/results_tab.cpp
   results/uncertainty_panel.cpp)
 

@@ -20,6 +20,7 @@
 #include "core/widget_names.h"
 #include "project/session.h"
 #include "results/covariance_window.h"
+#include "results/refit_window.h"
 #include "results/fit_graph_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
@@ -112,9 +113,13 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
   cmdcovariance->setEnabled(false);
   cmdcovariance_ = cmdcovariance;
+  // Beside the specified commands: Monte Carlo intervals and the search for better minima.
+  cmdRefits_ = button("cmdRefits", "Monte Carlo and multistart...");
+  cmdRefits_->setEnabled(false);
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
+  commands->addWidget(cmdRefits_);
   commands->addStretch();
 
   auto* layout = new QVBoxLayout(this);
@@ -133,6 +138,13 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   connect(cmdtransfer_, &QPushButton::clicked, this, &ResultsTab::transferResults);
   connect(cmdOKGraph_, &QPushButton::clicked, this, &ResultsTab::openFitGraph);
   connect(cmdcovariance, &QPushButton::clicked, this, &ResultsTab::openCovariance);
+  connect(cmdRefits_, &QPushButton::clicked, this, &ResultsTab::openRefits);
+}
+
+void ResultsTab::openRefits() {
+  if (!refits_) refits_ = new RefitWindow(session_, dialogs_, runner_, this);
+  refits_->show();
+  refits_->raise();
 }
 
 ResultsTab::~ResultsTab() = default;
@@ -140,6 +152,7 @@ ResultsTab::~ResultsTab() = default;
 void ResultsTab::setRunResultsAvailable(bool available) {
   cmrescopy_->setEnabled(available);
   cmdcovariance_->setEnabled(available);
+  cmdRefits_->setEnabled(available);
 }
 
 bool ResultsTab::runResultsAvailable() const { return cmrescopy_->isEnabled(); }

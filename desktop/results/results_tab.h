@@ -18,6 +18,7 @@ namespace talvorgui {
 class CovarianceWindow;
 class FitGraphWindow;
 class KernelRunner;
+class RefitWindow;
 class Session;
 class UncertaintyPanel;
 class UserDialogs;
@@ -42,6 +43,9 @@ class ResultsTab : public QWidget {
   void openFitGraph();
   void openCovariance();
   CovarianceWindow* covarianceWindow() { return form8_; }
+  // The Monte Carlo and multistart window, made when first opened.
+  void openRefits();
+  RefitWindow* refitWindow() { return refits_; }
   // After a run: cmrescopy and cmdcovariance may read the new result files (or, before a run,
   // may not).
   void setRunResultsAvailable(bool available);
@@ -84,6 +88,8 @@ class ResultsTab : public QWidget {
   QPushButton* cmdcovariance_ = nullptr;
   QPointer<FitGraphWindow> form2_;  // discarded when closed
   CovarianceWindow* form8_ = nullptr;
+  QPushButton* cmdRefits_ = nullptr;
+  RefitWindow* refits_ = nullptr;
 };
 
 }  // namespace talvorgui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/kernel_runner.h"
+#include "results/graph_figure.h"
+#include "results/refit_samples.h"
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+namespace talvorgui {
+
+class PlotView;
+class Session;
+class UserDialogs;
+
+// "Monte Carlo and multistart": runs the kernel's Monte Carlo refits or its search for better
+// minima on the project as last calculated (through the runner, with progress and Cancel), shows
+// the kernel's report, and draws the samples: a histogram of one parameter and a scatter of it
+// against another (a corner view, one pair at a time), each exportable like the other graphs.
+class RefitWindow : public QWidget {
+  Q_OBJECT
+ public:
+  RefitWindow(Session& session, UserDialogs& dialogs, KernelRunner& runner, QWidget* parent = nullptr);
+
+  // cmdMonteCarlo, cmdMultistart.
+  void runMonteCarlo();
+  void runMultistart();
+  // Reads t.mc of the application folder and draws it; false (and a status line) when it
+  // cannot be read.
+  bool showSamples();
+  const RefitSamples& samples() const { return samples_; }
+  GraphFigure histogramFigure() const;
+  GraphFigure scatterFigure() const;
+
+ signals:
+  // The result files changed (a lower minimum was found): the results tab may read them again.
+  void resultsChanged();
+
+ private:
+  void run(KernelCall call, const QString& title);
+  void redraw();
+  QString parameterName(int index) const;
+
+  Session& session_;
+  UserDialogs& dialogs_;
+  KernelRunner& runner_;
+  RefitSamples samples_;
+  QSpinBox* txtSamples_ = nullptr;
+  QSpinBox* txtSeed_ = nullptr;
+  QComboBox* comboMethod_ = nullptr;
+  QSpinBox* txtStarts_ = nullptr;
+  QLabel* lblRefitReport_ = nullptr;
+  QComboBox* comboX_ = nullptr;
+  QComboBox* comboY_ = nullptr;
+  PlotView* picHistogram_ = nullptr;
+  PlotView* picScatter_ = nullptr;
+};
+
+// The kernel's report of the refits in `output` (output.txt): from its first line to the batch
+// line after it.
+QString refitReport(const std::string& output);
+
+}  // namespace talvorgui
