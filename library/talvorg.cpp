@@ -18,9 +18,11 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/base/fixed_format.h"
 #include "kernel/run/run_monitor.h"
+#include "kernel/run/fit_comparison.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "library/file_console.h"
@@ -247,6 +249,29 @@ void talvorg_multistart(int32_t* starts, int32_t* seed) {
     request.multistart.seed = seed != nullptr ? *seed : 1;
     return request;
   });
+}
+
+int32_t talvorg_compare(const char* const* paths, int32_t count, char* text, int32_t size) {
+  std::string out;
+  int32_t code = 2;
+  try {
+    std::vector<std::string> names;
+    for (int32_t i = 0; paths != nullptr && i < count; ++i) names.emplace_back(paths[i] != nullptr ? paths[i] : "");
+    std::string error;
+    if (talvor::compareFitSummaries(names, out, error)) {
+      code = 0;
+    } else {
+      out = error + ".";
+    }
+  } catch (...) {
+    out = "the comparison failed: out of memory";
+  }
+  if (text != nullptr && size > 0) {
+    const size_t n = std::min(out.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, out.data(), n);
+    text[n] = '\0';
+  }
+  return code;
 }
 
 void talvorg_set_progress(TalvorgProgressCallback callback, void* user) {

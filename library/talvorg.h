@@ -66,7 +66,14 @@ TALVORG_API void talvorg_monte_carlo(int32_t* samples, int32_t* seed, int32_t* m
 // values in its multistart block). Same folder, files, progress, cancel and status as talvorg.
 TALVORG_API void talvorg_multistart(int32_t* starts, int32_t* seed);
 
+// Compares `count` fit summaries (t.json files, or project folders holding one) of the same
+// data by information criteria and nested F tests. Returns 0 with the table in `text`, or 2
+// with the reason (the summary and what is wrong) there; `text` is cut to `size` - 1 bytes and
+// ended by a NUL. Reads the summaries only: no file written, the current folder untouched.
+TALVORG_API int32_t talvorg_compare(const char* const* paths, int32_t count, char* text, int32_t size);
+
 typedef void (*TalvorgMonteCarloEntry)(int32_t*, int32_t*, int32_t*);
+typedef int32_t (*TalvorgCompareEntry)(const char* const*, int32_t, char*, int32_t);
 typedef void (*TalvorgMultistartEntry)(int32_t*, int32_t*);
 
 typedef void (*TalvorgEntry)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "library/talvorg.h"
 
@@ -57,6 +58,9 @@ class KernelLibrary {
   void setProgress(TalvorgProgressCallback callback, void* user);
   // Asks the call in progress to stop (from any thread); false when the library cannot.
   bool cancel();
+  // The comparison routine: 0 with the table in `text`, 2 with the reason; false when the
+  // library has no such routine.
+  bool compare(const std::vector<std::string>& paths, std::string& text, int& code) const;
   // The last call's status and error text as the library keeps them, for a call that could not
   // leave its files; false when the library has no such routine.
   bool lastStatus(int32_t& status, std::string& text) const;
@@ -69,6 +73,7 @@ class KernelLibrary {
   TalvorgStatusEntry status_ = nullptr;
   TalvorgMonteCarloEntry monteCarlo_ = nullptr;
   TalvorgMultistartEntry multistart_ = nullptr;
+  TalvorgCompareEntry compare_ = nullptr;
   std::atomic<TalvorgCancelEntry> cancel_{nullptr};  // read from the thread that cancels
 };
 

@@ -82,6 +82,14 @@ KernelRunOutcome LibraryKernelRunner::run(const KernelFolders& folders, KernelCa
   return outcome;
 }
 
+bool LibraryKernelRunner::compare(const KernelFolders& folders, const std::vector<std::string>& paths,
+                                  std::string& text, int& code) {
+  if (!library_.load(folders.library.string(), text)) return false;
+  if (library_.compare(paths, text, code)) return true;
+  text = "The kernel library " + folders.library.string() + " cannot compare fits.";
+  return false;
+}
+
 void LibraryKernelRunner::setProgressHandler(ProgressHandler handler) {
   const std::lock_guard<std::mutex> lock(handlerMutex_);
   handler_ = std::move(handler);

@@ -11,6 +11,7 @@ target_sources(talvorgui_core PRIVATE
   results/results_summary.cpp)
 
 target_sources(talvorgui_widgets PRIVATE
+  results/compare_window.cpp
   results/covariance_window.cpp
   results/fit_graph_window.cpp
   results/graph_export.cpp

@@ -19,6 +19,7 @@
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
 #include "project/session.h"
+#include "results/compare_window.h"
 #include "results/covariance_window.h"
 #include "results/refit_window.h"
 #include "results/fit_graph_window.h"
@@ -120,6 +121,8 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
   commands->addWidget(cmdRefits_);
+  auto* cmdCompareFits = button("cmdCompareFits", "Compare fits...");
+  commands->addWidget(cmdCompareFits);
   commands->addStretch();
 
   auto* layout = new QVBoxLayout(this);
@@ -139,6 +142,13 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   connect(cmdOKGraph_, &QPushButton::clicked, this, &ResultsTab::openFitGraph);
   connect(cmdcovariance, &QPushButton::clicked, this, &ResultsTab::openCovariance);
   connect(cmdRefits_, &QPushButton::clicked, this, &ResultsTab::openRefits);
+  connect(cmdCompareFits, &QPushButton::clicked, this, &ResultsTab::openCompare);
+}
+
+void ResultsTab::openCompare() {
+  if (!compare_) compare_ = new CompareWindow(session_, dialogs_, runner_, this);
+  compare_->show();
+  compare_->raise();
 }
 
 void ResultsTab::openRefits() {

@@ -19,6 +19,7 @@ class CovarianceWindow;
 class FitGraphWindow;
 class KernelRunner;
 class RefitWindow;
+class CompareWindow;
 class Session;
 class UncertaintyPanel;
 class UserDialogs;
@@ -46,6 +47,8 @@ class ResultsTab : public QWidget {
   // The Monte Carlo and multistart window, made when first opened.
   void openRefits();
   RefitWindow* refitWindow() { return refits_; }
+  // The comparison of fit summaries, made when first opened.
+  void openCompare();
   // After a run: cmrescopy and cmdcovariance may read the new result files (or, before a run,
   // may not).
   void setRunResultsAvailable(bool available);
@@ -90,6 +93,7 @@ class ResultsTab : public QWidget {
   CovarianceWindow* form8_ = nullptr;
   QPushButton* cmdRefits_ = nullptr;
   RefitWindow* refits_ = nullptr;
+  CompareWindow* compare_ = nullptr;
 };
 
 }  // namespace talvorgui

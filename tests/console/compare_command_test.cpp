@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/compare_command.h"
-#include "console/json_reader.h"
+#include "kernel/run/json_reader.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"

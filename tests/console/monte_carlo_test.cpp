@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/analysis_options.h"
-#include "console/json_reader.h"
+#include "kernel/run/json_reader.h"
 #include "kernel/run/monte_carlo.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"

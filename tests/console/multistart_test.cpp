@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "console/json_reader.h"
+#include "kernel/run/json_reader.h"
 #include "kernel/run/multistart.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"

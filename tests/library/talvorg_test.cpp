@@ -499,3 +499,27 @@ TEST_F(Library, MonteCarloAndMultistartRoutinesWriteTheirBlocksReportProgressAnd
 
 }  // namespace
 }  // namespace talvor
+
+namespace talvor {
+namespace {
+
+TEST_F(Library, CompareRoutineTabulatesSummariesOfTheSameDataAndNamesAMissingOne) {
+  simulate(7, 0.02);
+  analyse(kTrueEnergy, kTrueDimerSignal);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  dir_.write("copy.json", dir_.read("t.json"));
+  const auto compare = libraryRoutine<TalvorgCompareEntry>("talvorg_compare");
+  ASSERT_NE(compare, nullptr);
+  const std::string same = (dir_.path() / "t.json").string(), copy = (dir_.path() / "copy.json").string();
+  const std::string missing = (dir_.path() / "none.json").string();
+  std::array<char, 8192> text{};
+  const char* both[] = {same.c_str(), copy.c_str()};
+  EXPECT_EQ(compare(both, 2, text.data(), static_cast<int32_t>(text.size())), 0);
+  EXPECT_NE(std::string(text.data()).find("Comparison of 2 fits of the same data"), std::string::npos) << text.data();
+  const char* withMissing[] = {same.c_str(), missing.c_str()};
+  EXPECT_EQ(compare(withMissing, 2, text.data(), static_cast<int32_t>(text.size())), 2);
+  EXPECT_EQ(std::string(text.data()), "cannot read the fit summary " + missing + ".");
+}
+
+}  // namespace
+}  // namespace talvor

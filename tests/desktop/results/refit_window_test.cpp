@@ -9,6 +9,8 @@
 
 #include "results/refit_window.h"
 
+#include <QPlainTextEdit>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,7 @@
 
 #include "core/kernel_runner.h"
 #include "project/session.h"
+#include "results/compare_window.h"
 #include "results/refit_samples.h"
 #include "support/recording_dialogs.h"
 
@@ -36,6 +39,20 @@ bool save(QWidget* widget, const QString& name) {
   QDir().mkpath(QStringLiteral(TALVOR_SCREENSHOT_DIR));
   QCoreApplication::processEvents();
   return widget->grab().save(QStringLiteral(TALVOR_SCREENSHOT_DIR "/") + name, "PNG");
+}
+
+// Fits `complexes` complexes to the two-site data of `seed` in path/name with the real library.
+bool fitInFolder(LibraryKernelRunner& runner, const QString& path, const QString& name, int complexes, unsigned seed) {
+  const QString folder = path + u'/' + name;
+  QDir().mkpath(folder);
+  writeFile(folder + "/modelm.ans", talvor::testing::bindingModelFile(complexes));
+  writeFile(folder + "/t.ans", talvor::testing::bindingAnswerFile(complexes));
+  writeFile(folder + "/binding.dat", talvor::testing::bindingDataFile(7.0, 12.0, seed));
+  QFile::copy(QStringLiteral(TALVOR_SOURCE_DIR "/examples/settings/nosim.tbl"), folder + "/global.tbl");
+  const std::string library = (path + u'/' + QString::fromLatin1(KernelLibrary::fileName())).toStdString();
+  KernelCall call = ordinaryRunCall(0, 0.0);
+  const KernelRunOutcome outcome = runner.run({folder.toStdString(), folder.toStdString(), library}, call);
+  return outcome.done() && outcome.errors.empty();
 }
 
 }  // namespace
@@ -79,6 +96,30 @@ class RefitWindowTest : public QObject {
     window.findChild<QComboBox*>(QStringLiteral("comboY"))->setCurrentIndex(1);
     QVERIFY(!window.histogramFigure().items.empty());
     QVERIFY(save(&window, QStringLiteral("monte-carlo-window.png")));
+  }
+
+  void compareWindowShowsTheTableAndRefusesOtherData() {
+    QTemporaryDir folder;
+    const QString path = folder.path();
+    QVERIFY(QFile::copy(QStringLiteral(TALVORG_PATH), path + "/" + QString::fromLatin1(KernelLibrary::fileName())));
+    LibraryKernelRunner runner;
+    QVERIFY(fitInFolder(runner, path, "one site", 1, 11));
+    QVERIFY(fitInFolder(runner, path, "two sites", 2, 11));
+    QVERIFY(fitInFolder(runner, path, "other data", 2, 12));
+    Session session(path);
+    RecordingDialogs dialogs;
+    CompareWindow window(session, dialogs, runner);
+    window.show();
+    window.addSummary(path + "/one site/t.json");
+    window.addSummary(path + "/two sites");
+    window.compare();
+    QVERIFY2(window.tableText().contains(QStringLiteral("1 in 2: F = ")), qPrintable(window.tableText()));
+    QVERIFY(window.tableText().contains(QStringLiteral("the extra parameters are supported at 95 %")));
+    QVERIFY(save(&window, QStringLiteral("compare-window.png")));
+    window.addSummary(path + "/other data/t.json");
+    window.compare();
+    QVERIFY2(window.tableText().startsWith(QStringLiteral("These fits cannot be compared: the fits are not of the same data")),
+             qPrintable(window.tableText()));
   }
 
   void sampleFileReaderKeepsTheRefitsAtAMinimumAndNamesABadLine() {
