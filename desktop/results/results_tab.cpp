@@ -120,14 +120,18 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, KernelRunner& run
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
-  commands->addWidget(cmdRefits_);
-  auto* cmdCompareFits = button("cmdCompareFits", "Compare fits...");
-  commands->addWidget(cmdCompareFits);
   commands->addStretch();
+  // On a row of their own, so that the specified row keeps its width.
+  auto* cmdCompareFits = button("cmdCompareFits", "Compare fits...");
+  auto* beyond = new QHBoxLayout;
+  beyond->addWidget(cmdRefits_);
+  beyond->addWidget(cmdCompareFits);
+  beyond->addStretch();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(commands);
+  layout->addLayout(beyond);
   layout->addLayout(counts);
   layout->addWidget(chiTabs);
   auto* tables = new QHBoxLayout;
