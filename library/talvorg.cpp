@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "kernel/base/fixed_format.h"
-#include "kernel/run/run_monitor.h"
 #include "kernel/run/fit_comparison.h"
+#include "kernel/run/run_monitor.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "library/file_console.h"
@@ -91,8 +91,8 @@ class CallerMonitor : public RunMonitor {
   void progress(const RunProgress& progress) override {
     const std::lock_guard<std::mutex> lock(progressMutex);
     if (progressCallback == nullptr) return;
-    const TalvorgProgress report{progress.iteration, progress.chiSquare, progress.scanParameter, progress.scanPoint,
-                                 progress.scanPoints, progress.refit, progress.refits};
+    const TalvorgProgress report{progress.iteration,  progress.chiSquare, progress.scanParameter, progress.scanPoint,
+                                 progress.scanPoints, progress.refit,     progress.refits};
     progressCallback(&report, progressUser);
   }
   bool stopRequested() override { return cancelRequested.load(); }

@@ -36,7 +36,7 @@ typedef struct TalvorgProgress {
   int32_t scan_parameter;  // scanned parameter 1..count; 0 outside a confidence scan
   int32_t scan_point;      // grid value scan_point of scan_points
   int32_t scan_points;
-  int32_t refit;   // Monte Carlo samples or multistart fits ended, of refits; 0 outside them
+  int32_t refit;  // Monte Carlo samples or multistart fits ended, of refits; 0 outside them
   int32_t refits;
 } TalvorgProgress;
 

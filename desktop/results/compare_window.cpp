@@ -76,9 +76,9 @@ void CompareWindow::compare() {
     txtComparison_->setPlainText(QString::fromStdString(text));
     return;
   }
-  txtComparison_->setPlainText(code == 0 ? QString::fromStdString(text)
-                                         : QStringLiteral("These fits cannot be compared: ") +
-                                               QString::fromStdString(text));
+  txtComparison_->setPlainText(code == 0
+                                   ? QString::fromStdString(text)
+                                   : QStringLiteral("These fits cannot be compared: ") + QString::fromStdString(text));
 }
 
 QString CompareWindow::tableText() const { return txtComparison_->toPlainText(); }

@@ -12,9 +12,9 @@
 namespace talvorgui {
 
 struct RefitSamples {
-  std::vector<int> logic;                     // the sampled parameters' logic numbers
-  std::vector<std::vector<double>> values;    // per parameter, the refits that reached a minimum
-  int refits = 0;                             // lines read, minimum or not
+  std::vector<int> logic;                   // the sampled parameters' logic numbers
+  std::vector<std::vector<double>> values;  // per parameter, the refits that reached a minimum
+  int refits = 0;                           // lines read, minimum or not
 };
 
 // Reads `path`; false with `error` naming the file and line that cannot be read.

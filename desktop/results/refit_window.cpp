@@ -43,7 +43,8 @@ QString refitReport(const std::string& output) {
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("Monte Carlo intervals (") != std::string::npos || line.find("Multistart: fits from") != std::string::npos)
+    if (line.find("Monte Carlo intervals (") != std::string::npos ||
+        line.find("Multistart: fits from") != std::string::npos)
       inside = true;
     if (!inside) continue;
     if (line.find("Batch run #") != std::string::npos || line.find("Return from global KERNEL") != std::string::npos)

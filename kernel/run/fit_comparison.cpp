@@ -74,8 +74,8 @@ bool sameData(const Summary& a, const Summary& b, std::string& difference) {
     return false;
   }
   if (ea.size() != eb.size()) {
-    difference = std::to_string(ea.size()) + " experiments in " + a.path + ", " + std::to_string(eb.size()) + " in " +
-                 b.path;
+    difference =
+        std::to_string(ea.size()) + " experiments in " + a.path + ", " + std::to_string(eb.size()) + " in " + b.path;
     return false;
   }
   for (size_t i = 0; i < ea.size(); ++i) {
@@ -145,23 +145,22 @@ bool compareFitSummaries(const std::vector<std::string>& paths, std::string& tab
   const std::vector<ComparisonRow> rows = compareFits(fits);
 
   print(table, "Comparison of %zu fits of the same data (%d points)\n\n", fits.size(), fits[0].criteria.points);
-  print(table, "%3s  %-40s %12s %5s %10s %8s %10s\n", "#", "fit summary", "chi-square", "free", "dAICc",
-               "weight", "dBIC");
+  print(table, "%3s  %-40s %12s %5s %10s %8s %10s\n", "#", "fit summary", "chi-square", "free", "dAICc", "weight",
+        "dBIC");
   for (size_t i = 0; i < fits.size(); ++i)
     print(table, "%3zu  %-40s %12s %5d %10s %8s %10s\n", i + 1, fits[i].name.c_str(),
-                 general(fits[i].chiSquare).c_str(), fits[i].criteria.freeParameters,
-                 fixed(rows[i].deltaAicc, 2).c_str(), fixed(rows[i].akaikeWeight, 3).c_str(),
-                 fixed(rows[i].deltaBic, 2).c_str());
+          general(fits[i].chiSquare).c_str(), fits[i].criteria.freeParameters, fixed(rows[i].deltaAicc, 2).c_str(),
+          fixed(rows[i].akaikeWeight, 3).c_str(), fixed(rows[i].deltaBic, 2).c_str());
   print(table,
-               "\ndAICc, dBIC: differences from the lowest value (lower is better); weight: Akaike weight from AICc.\n");
+        "\ndAICc, dBIC: differences from the lowest value (lower is better); weight: Akaike weight from AICc.\n");
 
   const std::vector<NestedTest> tests = nestedTests(fits);
   if (!tests.empty()) {
     print(table, "\nF tests (each assumes the model with fewer free parameters is nested in the other):\n");
     for (const NestedTest& t : tests)
       print(table, "  %d in %d: F = %s on (%d, %d), p = %s: the extra parameters %s supported at 95 %%\n",
-                   t.smaller + 1, t.larger + 1, general(t.f).c_str(), t.df1, t.df2, general(t.p).c_str(),
-                   t.p < 0.05 ? "are" : "are not");
+            t.smaller + 1, t.larger + 1, general(t.f).c_str(), t.df1, t.df2, general(t.p).c_str(),
+            t.p < 0.05 ? "are" : "are not");
   }
   return true;
 }

@@ -20,12 +20,11 @@ namespace {
 bool monteCarlo(KernelState& state, FitSummary& summary, Console& console, const RunRequest& request,
                 RunInterrupt& interrupt) {
   auto result = std::make_unique<MonteCarloResult>();
-  const MonteCarloEnd end =
-      runMonteCarlo(state, request.monteCarlo, summary, console, &interrupt, refitWorkers(), *result,
-                    [&](int ended, int count) {
-                      interrupt.followRefits(ended, count);
-                      interrupt.reportProgress();
-                    });
+  const MonteCarloEnd end = runMonteCarlo(state, request.monteCarlo, summary, console, &interrupt, refitWorkers(),
+                                          *result, [&](int ended, int count) {
+                                            interrupt.followRefits(ended, count);
+                                            interrupt.reportProgress();
+                                          });
   if (end != MonteCarloEnd::kDone) return false;
   reportMonteCarlo(*result, console);
   const std::string name = DerivedFileName(state.answerFileName, "mc", console);
@@ -45,12 +44,11 @@ bool multistart(KernelState& state, FitState& fit, const ParameterVector& start,
                 EquilibriumEvaluator& evaluator, RunTimes& times, Console& console, const RunRequest& request,
                 RunInterrupt& interrupt) {
   auto result = std::make_unique<MultistartResult>();
-  const MultistartEnd end =
-      runMultistart(state, fit, start, request.multistart, summary, console, &interrupt, refitWorkers(),
-                    *result, [&](int ended, int count) {
-                      interrupt.followRefits(ended, count);
-                      interrupt.reportProgress();
-                    });
+  const MultistartEnd end = runMultistart(state, fit, start, request.multistart, summary, console, &interrupt,
+                                          refitWorkers(), *result, [&](int ended, int count) {
+                                            interrupt.followRefits(ended, count);
+                                            interrupt.reportProgress();
+                                          });
   if (end != MultistartEnd::kDone) return false;
   reportMultistart(*result, console);
   if (result->betterMinimumFound) {

@@ -38,8 +38,8 @@ std::string jsonQuoted(const std::string& s) {
 }
 
 JsonObject& JsonObject::add(const std::string& key, const std::string& json) {
-  members_ += (members_.empty() ? "" : ",") + std::string("\n") + std::string(static_cast<size_t>(2 * depth_ + 2), ' ') +
-              jsonQuoted(key) + ": " + json;
+  members_ += (members_.empty() ? "" : ",") + std::string("\n") +
+              std::string(static_cast<size_t>(2 * depth_ + 2), ' ') + jsonQuoted(key) + ": " + json;
   return *this;
 }
 

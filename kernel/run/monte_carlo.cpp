@@ -59,8 +59,8 @@ double percentile(const std::vector<double>& sorted, double p) {
 
 PercentileInterval percentileInterval(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return {percentile(values, 0.5), percentile(values, 0.15865), percentile(values, 0.84135),
-          percentile(values, 0.025), percentile(values, 0.975)};
+  return {percentile(values, 0.5), percentile(values, 0.15865), percentile(values, 0.84135), percentile(values, 0.025),
+          percentile(values, 0.975)};
 }
 
 const char* monteCarloMethodName(MonteCarloMethod method) {
@@ -159,7 +159,8 @@ MonteCarloEnd runMonteCarlo(KernelState& state, const MonteCarloRequest& request
     for (size_t c = 0; c < summary.constants.size(); ++c) {
       const auto at = std::find(result.logic.begin(), result.logic.end(), summary.constants[c].logic);
       if (at == result.logic.end()) continue;
-      const double k = constantAtEnergy(summary.constants[c], sample.values[static_cast<size_t>(at - result.logic.begin())]);
+      const double k =
+          constantAtEnergy(summary.constants[c], sample.values[static_cast<size_t>(at - result.logic.begin())]);
       constants[c].push_back(k);
       inverses[c].push_back(1.0 / k);
     }
@@ -186,7 +187,8 @@ std::string renderMonteCarlo(const MonteCarloResult& result, int depth) {
     for (const MonteCarloQuantity& q : list) {
       JsonObject o(depth + 2);
       o.add("logic", std::to_string(q.logic));
-      if (q.experiment != 0) o.add("experiment", std::to_string(q.experiment)).add("species", std::to_string(q.species));
+      if (q.experiment != 0)
+        o.add("experiment", std::to_string(q.experiment)).add("species", std::to_string(q.species));
       out.push_back(o.add(nameKey, jsonQuoted(q.name))
                         .add("median", jsonNumber(q.interval.median))
                         .add("lower_68", jsonNumber(q.interval.lower68))
@@ -231,9 +233,10 @@ void reportMonteCarlo(const MonteCarloResult& result, Console& console) {
   const auto show = [&](const MonteCarloQuantity& q) {
     const PercentileInterval& i = q.interval;
     const std::string where =
-        q.experiment == 0 ? "" : " experiment " + std::to_string(q.experiment) + " species " + std::to_string(q.species);
-    console.line(ListLine() << "logic #" << q.logic << " " + q.name + where << " median =" << i.median << " 68.3 %:"
-                            << i.lower68 << i.upper68 << " 95 %:" << i.lower95 << i.upper95);
+        q.experiment == 0 ? ""
+                          : " experiment " + std::to_string(q.experiment) + " species " + std::to_string(q.species);
+    console.line(ListLine() << "logic #" << q.logic << " " + q.name + where << " median =" << i.median
+                            << " 68.3 %:" << i.lower68 << i.upper68 << " 95 %:" << i.lower95 << i.upper95);
   };
   for (const MonteCarloQuantity& q : result.parameters) show(q);
   for (const MonteCarloQuantity& q : result.constants) show(q);

@@ -47,7 +47,7 @@ struct MonteCarloSample {
 
 struct MonteCarloQuantity {
   int logic = 0;
-  std::string name;  // the parameter's descriptor, or the constant's "K_unit" / "Kd_unit"
+  std::string name;    // the parameter's descriptor, or the constant's "K_unit" / "Kd_unit"
   int experiment = 0;  // a constant's experiment and species; 0 for a parameter
   int species = 0;
   PercentileInterval interval;

@@ -67,7 +67,8 @@ std::vector<std::vector<float>> latinHypercube(const std::vector<std::pair<float
     }
     const auto [low, high] = ranges[d];
     for (int k = 0; k < count; ++k) {
-      const float u = (static_cast<float>(strata[static_cast<size_t>(k)]) + RAN1(idum, ran)) / static_cast<float>(count);
+      const float u =
+          (static_cast<float>(strata[static_cast<size_t>(k)]) + RAN1(idum, ran)) / static_cast<float>(count);
       points[static_cast<size_t>(k)][d] = low + u * (high - low);
     }
   }
@@ -166,9 +167,8 @@ MultistartEnd runMultistart(KernelState& state, const FitState& fit, const Param
     if (!placed) result.minima.push_back({e.fit.chiSquare, 1, k + 1, e.end, e.fit, e.value});
   }
   // Lower: below the fit from the user's start by more than the chi-square tolerance.
-  result.betterMinimumFound =
-      !result.minima.empty() && result.minima.front().chiSquare < fit.chiSquare &&
-      !chiSquaresAgree(result.minima.front().chiSquare, fit.chiSquare);
+  result.betterMinimumFound = !result.minima.empty() && result.minima.front().chiSquare < fit.chiSquare &&
+                              !chiSquaresAgree(result.minima.front().chiSquare, fit.chiSquare);
   return MultistartEnd::kDone;
 }
 
@@ -181,8 +181,8 @@ std::string renderMultistart(const MultistartResult& result, int depth) {
   std::vector<std::string> logic, ranges, minima;
   for (size_t j = 0; j < result.logic.size(); ++j) {
     logic.push_back(std::to_string(result.logic[j]));
-    ranges.push_back(jsonArray({jsonNumber(result.ranges[j].first), jsonNumber(result.ranges[j].second)}, depth + 2,
-                               false));
+    ranges.push_back(
+        jsonArray({jsonNumber(result.ranges[j].first), jsonNumber(result.ranges[j].second)}, depth + 2, false));
   }
   for (const MultistartMinimum& m : result.minima)
     minima.push_back(JsonObject(depth + 2)
@@ -220,8 +220,8 @@ void reportMultistart(const MultistartResult& result, Console& console) {
   for (const MultistartMinimum& m : result.minima)
     console.line(ListLine() << "Minimum chisquare =" << m.chiSquare << " reached from" << m.starts << " starts");
   if (result.betterMinimumFound) {
-    console.line(ListLine() << "A lower minimum exists: chisquare" << result.minima.front().chiSquare
-                            << " against" << result.startChiSquare << " from the start values.");
+    console.line(ListLine() << "A lower minimum exists: chisquare" << result.minima.front().chiSquare << " against"
+                            << result.startChiSquare << " from the start values.");
     console.line(ListLine() << "The result files now hold the lower minimum; the fit from the start values is kept"
                                " in the fit summary.");
   } else {

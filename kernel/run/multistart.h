@@ -20,8 +20,8 @@ struct FitSummary;
 
 struct MultistartMinimum {
   float chiSquare = 0.0f;
-  int starts = 0;           // starts that ended here
-  int bestStart = 0;        // the 1-based start whose end, the lowest of the group, represents it
+  int starts = 0;     // starts that ended here
+  int bestStart = 0;  // the 1-based start whose end, the lowest of the group, represents it
   FitEnd end = FitEnd::kConverged;
   FitState fit;             // that start's fit, chi-squares of `value`
   ParameterVector value{};  // every parameter
@@ -31,15 +31,15 @@ struct MultistartResult {
   int requested = 0;
   int32_t seed = 0;
   bool stopped = false;
-  int finished = 0;     // fits that ran to an end
-  int failed = 0;       // the fit's evaluation failed
-  int unconverged = 0;  // iteration limit, bounds blocked or no decomposition
-  std::vector<int> logic;  // free parameters
+  int finished = 0;                             // fits that ran to an end
+  int failed = 0;                               // the fit's evaluation failed
+  int unconverged = 0;                          // iteration limit, bounds blocked or no decomposition
+  std::vector<int> logic;                       // free parameters
   std::vector<std::pair<float, float>> ranges;  // per free parameter: low, high
-  float startChiSquare = 0.0f;                   // the fit from the user's start values
-  ParameterVector startFit{};                    // its values
-  ParameterVector startValues{};                 // the user's start values
-  std::vector<MultistartMinimum> minima;         // lowest first
+  float startChiSquare = 0.0f;                  // the fit from the user's start values
+  ParameterVector startFit{};                   // its values
+  ParameterVector startValues{};                // the user's start values
+  std::vector<MultistartMinimum> minima;        // lowest first
   bool betterMinimumFound = false;
 };
 

@@ -1,6 +1,8 @@
 // Information criteria and talvor --compare on fits of simulated one-site and two-site binding
 // data (computed in the test, noise from a printed seed), each model fitted by the kernel.
 
+#include "console/compare_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "console/compare_command.h"
 #include "kernel/run/json_reader.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"

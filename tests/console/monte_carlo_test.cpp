@@ -2,6 +2,8 @@
 // the parametric intervals of a nearly linear problem must match the standard errors of the
 // linearised fit, and a seed must give the same samples on any number of threads.
 
+#include "kernel/run/monte_carlo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "console/analysis_options.h"
 #include "kernel/run/json_reader.h"
-#include "kernel/run/monte_carlo.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"
@@ -133,11 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MonteCarlo", {"--monte-carlo", "200", "--seed", "-5", "--method", "residuals"}, ""},
         OptionCase{"Both", {"--multistart", "32", "--monte-carlo", "10"}, ""},
         OptionCase{"BadCount", {"--monte-carlo", "0"}, "--monte-carlo needs a count from 1 to 259200, not \"0\""},
-        OptionCase{"BadMethod", {"--monte-carlo", "5", "--method", "jackknife"},
+        OptionCase{"BadMethod",
+                   {"--monte-carlo", "5", "--method", "jackknife"},
                    "--method must be parametric or residuals, not \"jackknife\""},
         OptionCase{"MissingValue", {"--multistart"}, "option --multistart needs a value"},
-        OptionCase{"MethodWithoutSamples", {"--multistart", "4", "--method", "parametric"},
-                   "--method needs --monte-carlo"},
+        OptionCase{
+            "MethodWithoutSamples", {"--multistart", "4", "--method", "parametric"}, "--method needs --monte-carlo"},
         OptionCase{"Unknown", {"--monte-carlo", "5", "--bootstrap", "5"}, "unknown argument \"--bootstrap\""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,8 @@
 // into a degenerate minimum, and --multistart must find the true one and put it in the result
 // files, keeping the fit from the start values in the summary.
 
+#include "kernel/run/multistart.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "kernel/run/json_reader.h"
-#include "kernel/run/multistart.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
 #include "support/recording_console.h"

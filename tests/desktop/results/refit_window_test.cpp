@@ -9,13 +9,12 @@
 
 #include "results/refit_window.h"
 
-#include <QPlainTextEdit>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,7 +117,8 @@ class RefitWindowTest : public QObject {
     QVERIFY(save(&window, QStringLiteral("compare-window.png")));
     window.addSummary(path + "/other data/t.json");
     window.compare();
-    QVERIFY2(window.tableText().startsWith(QStringLiteral("These fits cannot be compared: the fits are not of the same data")),
+    QVERIFY2(window.tableText().startsWith(
+                 QStringLiteral("These fits cannot be compared: the fits are not of the same data")),
              qPrintable(window.tableText()));
   }
 
