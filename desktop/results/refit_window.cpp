@@ -143,7 +143,6 @@ void RefitWindow::runMultistart() {
   call.refitCount = txtStarts_->value();
   call.refitSeed = txtSeed_->value();
   run(call, QStringLiteral("Search for better minima"));
-  emit resultsChanged();
 }
 
 void RefitWindow::run(KernelCall call, const QString& title) {

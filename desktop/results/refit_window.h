@@ -35,10 +35,6 @@ class RefitWindow : public QWidget {
   GraphFigure histogramFigure() const;
   GraphFigure scatterFigure() const;
 
- signals:
-  // The result files changed (a lower minimum was found): the results tab may read them again.
-  void resultsChanged();
-
  private:
   void run(KernelCall call, const QString& title);
   void redraw();
