@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/analysis_options.h"
 #include "console/compare_command.h"
 #include "console/import_command.h"
 #include "console/terminal_console.h"
@@ -19,6 +22,7 @@ constexpr std::string_view kUsage =
     "Usage: talvor [--help | --version]\n"
     "       talvor --compare FOLDER_OR_SUMMARY FOLDER_OR_SUMMARY...\n"
     "       talvor import IN [options] --out FILE.dat\n"
+    "       talvor [--monte-carlo N [--method parametric|residuals]] [--multistart N] [--seed S]\n"
     "\n"
     "Without arguments talvor runs a global analysis in the current folder: it reads the\n"
     "settings table global.tbl, then the answer file t.ans (or, in automatic mode, the answer\n"
@@ -30,6 +34,12 @@ constexpr std::string_view kUsage =
     "  --version  show the kernel's version identifier and exit\n"
     "  --compare  compare fits of the same data by AICc, BIC and nested F tests, reading\n"
     "             each project folder's t.json (or the named fit summaries)\n"
+    "  --monte-carlo N  after the fit, refit N synthetic data sets made from it (parametric:\n"
+    "             Gaussian noise of each point's sigma; residuals: the fit's residuals drawn\n"
+    "             again) and report percentile intervals; samples in t.mc\n"
+    "  --multistart N  after the fit, fit again from N starts spread over the parameters'\n"
+    "             ranges and keep the lowest minimum found\n"
+    "  --seed S   the random numbers of both (default 1); TALVOR_THREADS sets the threads\n"
     "\n"
     "talvor import turns delimited text into a data file (talvor import --help).\n"
     "\n"
@@ -42,7 +52,15 @@ void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "import")
     return talvor::runImportCommand(argc - 2, argv + 2, std::cout, std::cerr);
-  if (argc > 1) {
+  talvor::RunRequest request;
+  if (argc > 1 && talvor::isAnalysisOption(argv[1])) {
+    std::string error;
+    if (!talvor::parseAnalysisOptions({argv + 1, argv + argc}, request, error)) {
+      print(stderr, "talvor: " + error + "\n\n");
+      print(stderr, kUsage);
+      return 2;
+    }
+  } else if (argc > 1) {
     const std::string_view option = argv[1];
     if (argc == 2 && (option == "--help" || option == "-h")) {
       print(stdout, kUsage);
@@ -64,7 +82,6 @@ int main(int argc, char** argv) {
   // still flushes them first (cin stays tied to cout).
   std::ios::sync_with_stdio(false);
   talvor::TerminalConsole console;
-  talvor::RunRequest request;
   std::error_code error;
   request.folder = std::filesystem::current_path(error).string();
   talvor::RunSequence(console, request);

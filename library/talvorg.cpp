@@ -18,8 +18,10 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/base/fixed_format.h"
+#include "kernel/run/fit_comparison.h"
 #include "kernel/run/run_monitor.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
@@ -96,8 +98,8 @@ class CallerMonitor : public RunMonitor {
     }
     // Called outside the lock: the callback may set another routine, or none.
     if (callback == nullptr) return;
-    const TalvorgProgress report{progress.iteration, progress.chiSquare, progress.scanParameter, progress.scanPoint,
-                                 progress.scanPoints};
+    const TalvorgProgress report{progress.iteration,  progress.chiSquare, progress.scanParameter, progress.scanPoint,
+                                 progress.scanPoints, progress.refit,     progress.refits};
     callback(&report, user);
   }
   bool stopRequested() override { return cancelRequested.load(); }
@@ -219,21 +221,82 @@ int32_t talvorg_last_status(char* text, int32_t size) {
   return status.code;
 }
 
+namespace talvor {
+namespace {
+
+// Every entry's call: nothing escapes, and a cancel request lives for one call only.
+template <typename MakeRequest>
+void guardedCall(MakeRequest makeRequest) {
+  cancelRequested.store(false);
+  RunRequest request;
+  try {
+    request = makeRequest();
+    runOnce(request);
+  } catch (const std::bad_alloc&) {
+    recordFailure("out of memory", request);
+  } catch (const std::exception& e) {
+    recordFailure(e.what(), request);
+  } catch (...) {
+    recordFailure("unknown failure", request);
+  }
+  cancelRequested.store(false);
+}
+
+// An analysis with work after the fit: mode 0 without noise, so that it is never a scan.
+RunRequest analysisRequest() {
+  int32_t mode = 0;
+  return requestFrom(nullptr, nullptr, nullptr, nullptr, nullptr, &mode, nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace talvor
+
 void talvorg(int32_t* seed, double* noise, int32_t* count, int32_t* logic, int32_t* field, int32_t* mode,
              double* ranges, double* levels) {
-  talvor::cancelRequested.store(false);
-  talvor::RunRequest request;
+  talvor::guardedCall([&] { return talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels); });
+}
+
+void talvorg_monte_carlo(int32_t* samples, int32_t* seed, int32_t* method) {
+  talvor::guardedCall([&] {
+    talvor::RunRequest request = talvor::analysisRequest();
+    request.monteCarlo.samples = samples != nullptr ? *samples : 0;
+    request.monteCarlo.seed = seed != nullptr ? *seed : 1;
+    request.monteCarlo.method = method != nullptr && *method == 1 ? talvor::MonteCarloMethod::kResiduals
+                                                                  : talvor::MonteCarloMethod::kParametric;
+    return request;
+  });
+}
+
+void talvorg_multistart(int32_t* starts, int32_t* seed) {
+  talvor::guardedCall([&] {
+    talvor::RunRequest request = talvor::analysisRequest();
+    request.multistart.starts = starts != nullptr ? *starts : 0;
+    request.multistart.seed = seed != nullptr ? *seed : 1;
+    return request;
+  });
+}
+
+int32_t talvorg_compare(const char* const* paths, int32_t count, char* text, int32_t size) {
+  std::string out;
+  int32_t code = 2;
   try {
-    request = talvor::requestFrom(seed, noise, count, logic, field, mode, ranges, levels);
-    talvor::runOnce(request);
-  } catch (const std::bad_alloc&) {
-    talvor::recordFailure("out of memory", request);
-  } catch (const std::exception& e) {
-    talvor::recordFailure(e.what(), request);
+    std::vector<std::string> names;
+    for (int32_t i = 0; paths != nullptr && i < count; ++i) names.emplace_back(paths[i] != nullptr ? paths[i] : "");
+    std::string error;
+    if (talvor::compareFitSummaries(names, out, error)) {
+      code = 0;
+    } else {
+      out = error + ".";
+    }
   } catch (...) {
-    talvor::recordFailure("unknown failure", request);
+    out = "the comparison failed: out of memory";
   }
-  talvor::cancelRequested.store(false);
+  if (text != nullptr && size > 0) {
+    const size_t n = std::min(out.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, out.data(), n);
+    text[n] = '\0';
+  }
+  return code;
 }
 
 void talvorg_set_progress(TalvorgProgressCallback callback, void* user) {

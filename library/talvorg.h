@@ -36,6 +36,8 @@ typedef struct TalvorgProgress {
   int32_t scan_parameter;  // scanned parameter 1..count; 0 outside a confidence scan
   int32_t scan_point;      // grid value scan_point of scan_points
   int32_t scan_points;
+  int32_t refit;  // Monte Carlo samples or multistart fits ended, of refits; 0 outside them
+  int32_t refits;
 } TalvorgProgress;
 
 typedef void (*TalvorgProgressCallback)(const TalvorgProgress* progress, void* user);
@@ -55,6 +57,29 @@ TALVORG_API void talvorg_set_progress(TalvorgProgressCallback callback, void* us
 // no call runs is dropped; a caller that may cancel before the call is under way asks again
 // from its progress callback.
 TALVORG_API void talvorg_cancel(void);
+
+// The analysis of talvorg mode 0, then `samples` Monte Carlo refits of
+// synthetic data sets made from the fit (`method` 0: parametric, Gaussian noise of each point's
+// sigma; 1: the fit's standardised residuals drawn again), sample i seeded from (`seed`, i).
+// The intervals go to the fit summary t.json, the samples to t.mc. Same folder, files, progress
+// (refit, refits), cancel (the samples made are kept) and status as talvorg.
+TALVORG_API void talvorg_monte_carlo(int32_t* samples, int32_t* seed, int32_t* method);
+
+// The analysis of talvorg mode 0, then fits from `starts` starts spread over the parameters'
+// ranges by a Latin hypercube drawn from `seed`. When a lower minimum than the fit from the
+// start values exists, the result files and t.json hold it (t.json keeps the fit from the start
+// values in its multistart block). Same folder, files, progress, cancel and status as talvorg.
+TALVORG_API void talvorg_multistart(int32_t* starts, int32_t* seed);
+
+// Compares `count` fit summaries (t.json files, or project folders holding one) of the same
+// data by information criteria and nested F tests. Returns 0 with the table in `text`, or 2
+// with the reason (the summary and what is wrong) there; `text` is cut to `size` - 1 bytes and
+// ended by a NUL. Reads the summaries only: no file written, the current folder untouched.
+TALVORG_API int32_t talvorg_compare(const char* const* paths, int32_t count, char* text, int32_t size);
+
+typedef void (*TalvorgMonteCarloEntry)(int32_t*, int32_t*, int32_t*);
+typedef int32_t (*TalvorgCompareEntry)(const char* const*, int32_t, char*, int32_t);
+typedef void (*TalvorgMultistartEntry)(int32_t*, int32_t*);
 
 typedef void (*TalvorgEntry)(int32_t*, double*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*);
 typedef void (*TalvorgSetProgressEntry)(TalvorgProgressCallback, void*);

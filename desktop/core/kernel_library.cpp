@@ -30,6 +30,9 @@ bool KernelLibrary::load(const std::string& path, std::string& error) {
   setProgress_ = reinterpret_cast<TalvorgSetProgressEntry>(dlsym(handle_, "talvorg_set_progress"));
   cancel_.store(reinterpret_cast<TalvorgCancelEntry>(dlsym(handle_, "talvorg_cancel")));
   status_ = reinterpret_cast<TalvorgStatusEntry>(dlsym(handle_, "talvorg_last_status"));
+  monteCarlo_ = reinterpret_cast<TalvorgMonteCarloEntry>(dlsym(handle_, "talvorg_monte_carlo"));
+  multistart_ = reinterpret_cast<TalvorgMultistartEntry>(dlsym(handle_, "talvorg_multistart"));
+  compare_ = reinterpret_cast<TalvorgCompareEntry>(dlsym(handle_, "talvorg_compare"));
   return true;
 }
 
@@ -46,8 +49,28 @@ bool KernelLibrary::cancel() {
 
 bool KernelLibrary::run(KernelCall& call) {
   if (entry_ == nullptr) return false;
+  if (call.refits == KernelCall::Refits::kMonteCarlo) {
+    if (monteCarlo_ == nullptr) return false;
+    monteCarlo_(&call.refitCount, &call.refitSeed, &call.refitMethod);
+    return true;
+  }
+  if (call.refits == KernelCall::Refits::kMultistart) {
+    if (multistart_ == nullptr) return false;
+    multistart_(&call.refitCount, &call.refitSeed);
+    return true;
+  }
   entry_(&call.seed, &call.noiseLevel, &call.scanCount, call.scanLogic.data(), call.scanLogicAgain.data(), &call.mode,
          call.ranges.data(), call.levels.data());
+  return true;
+}
+
+bool KernelLibrary::compare(const std::vector<std::string>& paths, std::string& text, int& code) const {
+  if (compare_ == nullptr) return false;
+  std::vector<const char*> names;
+  for (const std::string& p : paths) names.push_back(p.c_str());
+  std::vector<char> buffer(1 << 16);
+  code = compare_(names.data(), static_cast<int32_t>(names.size()), buffer.data(), static_cast<int32_t>(buffer.size()));
+  text = buffer.data();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "library/talvorg.h"
 
@@ -24,6 +25,13 @@ struct KernelCall {
       ranges{};  // per scanned parameter: low, high, step at 3 * k + 0..2
   std::array<double, TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS>
       levels{};  // out: per experiment e: (e-1) for 0.67, 100 + (e-1) for 0.9772
+  // Refits after the fit instead of the eight-argument entry: Monte Carlo samples or multistart
+  // starts (`refitCount`), from `refitSeed`; `refitMethod` 0 parametric, 1 residuals.
+  enum class Refits { kNone, kMonteCarlo, kMultistart };
+  Refits refits = Refits::kNone;
+  int32_t refitCount = 0;
+  int32_t refitSeed = 1;
+  int32_t refitMethod = 0;
 };
 
 static_assert(sizeof(KernelCall::levels) / sizeof(double) == TALVORG_LEVEL_EXPERIMENTS * TALVORG_LEVEL_BLOCKS);
@@ -43,12 +51,16 @@ class KernelLibrary {
   bool load(const std::string& path, std::string& error);
   bool loaded() const { return entry_ != nullptr; }
 
-  // Calls the entry with `call`; false when no library is loaded.
+  // Calls the entry with `call` (or the refit routine it names); false when no library is loaded
+  // or it lacks that routine.
   bool run(KernelCall& call);
   // The routine told of a call's progress (on the calling thread); null for none.
   void setProgress(TalvorgProgressCallback callback, void* user);
   // Asks the call in progress to stop (from any thread); false when the library cannot.
   bool cancel();
+  // The comparison routine: 0 with the table in `text`, 2 with the reason; false when the
+  // library has no such routine.
+  bool compare(const std::vector<std::string>& paths, std::string& text, int& code) const;
   // The last call's status and error text as the library keeps them, for a call that could not
   // leave its files; false when the library has no such routine.
   bool lastStatus(int32_t& status, std::string& text) const;
@@ -59,6 +71,9 @@ class KernelLibrary {
   Entry entry_ = nullptr;
   TalvorgSetProgressEntry setProgress_ = nullptr;
   TalvorgStatusEntry status_ = nullptr;
+  TalvorgMonteCarloEntry monteCarlo_ = nullptr;
+  TalvorgMultistartEntry multistart_ = nullptr;
+  TalvorgCompareEntry compare_ = nullptr;
   std::atomic<TalvorgCancelEntry> cancel_{nullptr};  // read from the thread that cancels
 };
 

@@ -84,6 +84,14 @@ KernelRunOutcome LibraryKernelRunner::run(const KernelFolders& folders, KernelCa
   return outcome;
 }
 
+bool LibraryKernelRunner::compare(const KernelFolders& folders, const std::vector<std::string>& paths,
+                                  std::string& text, int& code) {
+  if (!library_.load(folders.library.string(), text)) return false;
+  if (library_.compare(paths, text, code)) return true;
+  text = "The kernel library " + folders.library.string() + " cannot compare fits.";
+  return false;
+}
+
 void LibraryKernelRunner::setProgressHandler(ProgressHandler handler) {
   const std::lock_guard<std::mutex> lock(handlerMutex_);
   handler_ = std::move(handler);
@@ -96,7 +104,7 @@ void LibraryKernelRunner::reportProgress(const TalvorgProgress* progress, void* 
   const std::lock_guard<std::mutex> lock(self->handlerMutex_);
   if (!self->handler_ || progress == nullptr) return;
   self->handler_({progress->iteration, progress->chi_square, progress->scan_parameter, progress->scan_point,
-                  progress->scan_points});
+                  progress->scan_points, progress->refit, progress->refits});
 }
 
 }  // namespace talvorgui

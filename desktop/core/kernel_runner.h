@@ -54,6 +54,8 @@ struct KernelProgress {
   int scanParameter = 0;  // 0 outside a confidence scan
   int scanPoint = 0;
   int scanPoints = 0;
+  int refit = 0;  // refits after the fit that have ended, of `refits`; 0 outside them
+  int refits = 0;
 };
 
 class KernelRunner {
@@ -75,6 +77,18 @@ class KernelRunner {
   // Loads the library (once), makes the application folder current, calls the entry with
   // `call`, restores the previous current folder and reads error.txt and output.txt.
   virtual KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) = 0;
+
+  // Compares fit summaries through the library at folders.library: true with `code` 0 and the
+  // table, or 2 and the reason, in `text`; false with the reason in `text` when the library
+  // cannot be loaded or cannot compare.
+  virtual bool compare(const KernelFolders& folders, const std::vector<std::string>& paths, std::string& text,
+                       int& code) {
+    (void)folders;
+    (void)paths;
+    (void)code;
+    text = "This kernel runner cannot compare fits.";
+    return false;
+  }
 };
 
 // The real runner over the shared library.
@@ -82,6 +96,8 @@ class LibraryKernelRunner : public KernelRunner {
  public:
   bool prepare(const KernelFolders& folders, bool simulation, const std::vector<std::string>& stale) override;
   KernelRunOutcome run(const KernelFolders& folders, KernelCall& call) override;
+  bool compare(const KernelFolders& folders, const std::vector<std::string>& paths, std::string& text,
+               int& code) override;
   void setProgressHandler(ProgressHandler handler) override;
   bool cancel() override;
 

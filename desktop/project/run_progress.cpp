@@ -28,6 +28,8 @@ class RunDialog : public QDialog {
 
 QString progressText(const KernelProgress& progress) {
   QString text;
+  if (progress.refits > 0)
+    return QStringLiteral("Refits after the fit: %1 of %2 ended").arg(progress.refit).arg(progress.refits);
   if (progress.scanParameter > 0)
     text = QStringLiteral("Scan parameter %1: point %2 of %3, ")
                .arg(progress.scanParameter)

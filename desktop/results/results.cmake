@@ -7,15 +7,18 @@ target_sources(talvorgui_core PRIVATE
   results/graph_figure.cpp
   results/result_files.cpp
   results/result_transfer.cpp
+  results/refit_samples.cpp
   results/results_summary.cpp)
 
 target_sources(talvorgui_widgets PRIVATE
+  results/compare_window.cpp
   results/covariance_window.cpp
   results/fit_graph_window.cpp
   results/graph_export.cpp
   results/graph_export_bar.cpp
   results/plot_painter.cpp
   results/plot_view.cpp
+  results/refit_window.cpp
   results/results_tab.cpp
   results/uncertainty_panel.cpp)
 

@@ -18,8 +18,10 @@
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
 #include "project/session.h"
+#include "results/compare_window.h"
 #include "results/covariance_window.h"
 #include "results/fit_graph_window.h"
+#include "results/refit_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
 #include "results/uncertainty_panel.h"
@@ -112,15 +114,25 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   cmdcovariance->setEnabled(false);
   cmdcovariance_ = cmdcovariance;
   auto* cmdfigure = button("cmdfigure", "Figure...");
+  // Beside the specified commands: Monte Carlo intervals and the search for better minima.
+  cmdRefits_ = button("cmdRefits", "Monte Carlo and multistart...");
+  cmdRefits_->setEnabled(false);
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
     commands->addWidget(b);
   commands->addWidget(cmdfigure);
   commands->addStretch();
+  // On a row of their own, so that the specified row keeps its width.
+  auto* cmdCompareFits = button("cmdCompareFits", "Compare fits...");
+  auto* beyond = new QHBoxLayout;
+  beyond->addWidget(cmdRefits_);
+  beyond->addWidget(cmdCompareFits);
+  beyond->addStretch();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(commands);
+  layout->addLayout(beyond);
   layout->addLayout(counts);
   layout->addWidget(chiTabs);
   auto* tables = new QHBoxLayout;
@@ -140,6 +152,20 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   });
   showResultsState();
   connect(cmdfigure, &QPushButton::clicked, this, [this] { emit figureRequested(answerFilePath()); });
+  connect(cmdRefits_, &QPushButton::clicked, this, &ResultsTab::openRefits);
+  connect(cmdCompareFits, &QPushButton::clicked, this, &ResultsTab::openCompare);
+}
+
+void ResultsTab::openCompare() {
+  if (!compare_) compare_ = new CompareWindow(session_, dialogs_, runs_.runner(), this);
+  compare_->show();
+  compare_->raise();
+}
+
+void ResultsTab::openRefits() {
+  if (!refits_) refits_ = new RefitWindow(session_, dialogs_, runs_, this);
+  refits_->show();
+  refits_->raise();
 }
 
 ResultsTab::~ResultsTab() = default;
@@ -154,6 +180,7 @@ void ResultsTab::showResultsState() {
   cmdcovariance_->setEnabled(shown.runFiles);
   cmdDisplayRes_->setEnabled(shown.loadedFiles);
   cmdOKGraph_->setEnabled(shown.loadedFiles);
+  cmdRefits_->setEnabled(shown.runFiles);
 }
 
 void ResultsTab::clearShown() {

@@ -18,6 +18,9 @@ namespace talvorgui {
 class CovarianceWindow;
 class FitGraphWindow;
 class RunProgress;
+class KernelRunner;
+class RefitWindow;
+class CompareWindow;
 class Session;
 class UncertaintyPanel;
 class UserDialogs;
@@ -43,6 +46,11 @@ class ResultsTab : public QWidget {
   void openFitGraph();
   void openCovariance();
   CovarianceWindow* covarianceWindow() { return form8_; }
+  // The Monte Carlo and multistart window, made when first opened.
+  void openRefits();
+  RefitWindow* refitWindow() { return refits_; }
+  // The comparison of fit summaries, made when first opened.
+  void openCompare();
 
  signals:
   // Page `index` of the main window's tabs should be shown.
@@ -85,6 +93,9 @@ class ResultsTab : public QWidget {
   QPushButton* cmdcovariance_ = nullptr;
   QPointer<FitGraphWindow> form2_;  // discarded when closed
   CovarianceWindow* form8_ = nullptr;
+  QPushButton* cmdRefits_ = nullptr;
+  RefitWindow* refits_ = nullptr;
+  CompareWindow* compare_ = nullptr;
 };
 
 }  // namespace talvorgui

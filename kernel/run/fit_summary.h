@@ -6,6 +6,7 @@
 // it leaves alone; written with the standard library only.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/fit/fit_engine.h"
@@ -84,6 +85,10 @@ struct FitSummary {
   // only when there are some).
   bool scanStopped = false;
   std::vector<SummaryFailedPoints> scanFailedPoints;
+
+  // Further top-level keys after a run's extra work (Monte Carlo, multistart): name, JSON text
+  // at depth 1.
+  std::vector<std::pair<std::string, std::string>> blocks;
 };
 
 // Below this predicted decrease of the raw sum of weighted squares the values lie within a few

@@ -6,6 +6,8 @@ RunProgress RunInterrupt::current() const {
   RunProgress progress;
   progress.iteration = fit_.iteration;
   progress.chiSquare = fit_.chiSquare;
+  progress.refit = refit_;
+  progress.refits = refits_;
   if (scan_ != nullptr && scan_->points > 0) {
     progress.scanParameter = scan_->current;
     progress.scanPoint = scan_->point;

@@ -19,8 +19,15 @@ class RunInterrupt : public IterationCallback {
 
   // From here on the progress names the scan's parameter and grid value.
   void followScan(const ConfidenceScan* scan) { scan_ = scan; }
+  // From here on the progress counts the refits after the fit that have ended.
+  void followRefits(int ended, int count) {
+    refit_ = ended;
+    refits_ = count;
+  }
   FitCommand poll() override;
   void evaluated() override;
+  // Tells the monitor of the progress now, without asking about a stop.
+  void reportProgress() { report(); }
   // The caller asked to stop (as S): no further fit or grid value should start.
   bool stopped() const { return stopped_; }
   // The operator's S or Q was seen.
@@ -36,6 +43,8 @@ class RunInterrupt : public IterationCallback {
   const KernelState& state_;
   const FitState& fit_;
   const ConfidenceScan* scan_ = nullptr;
+  int refit_ = 0;
+  int refits_ = 0;
   RunProgress reported_;
   bool stopped_ = false;
   bool stopKey_ = false;

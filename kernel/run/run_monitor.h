@@ -11,6 +11,8 @@ struct RunProgress {
   int scanParameter = 0;   // scanned parameter 1..N; 0 outside a confidence scan
   int scanPoint = 0;       // grid value k of scanPoints of that parameter
   int scanPoints = 0;
+  int refit = 0;  // Monte Carlo samples or multistart fits ended, of refits; 0 outside them
+  int refits = 0;
   friend bool operator==(const RunProgress&, const RunProgress&) = default;
 };
 

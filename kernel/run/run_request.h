@@ -14,6 +14,21 @@ namespace talvor {
 
 constexpr int kLevelRows = 100;  // experiment rows of the library's level array
 
+enum class MonteCarloMethod { kParametric, kResiduals };
+
+// After the fit, refits of synthetic data sets; samples 0: none.
+struct MonteCarloRequest {
+  int samples = 0;
+  int32_t seed = 1;
+  MonteCarloMethod method = MonteCarloMethod::kParametric;
+};
+
+// After the fit, fits from starts spread over the parameter space; starts 0: none.
+struct MultistartRequest {
+  int starts = 0;
+  int32_t seed = 1;
+};
+
 struct RunRequest {
   bool library = false;                                     // library entry: no batch, never waits, answers from below
   int32_t seed = 0;                                         // simulation: 0 = no noise; else noise on with this seed
@@ -31,6 +46,9 @@ struct RunRequest {
   RunMonitor* monitor = nullptr;
   // The folder the run works on; empty: the process's current folder.
   std::string folder;
+  // Beyond the plain fit; either one answers the confidence question "f".
+  MonteCarloRequest monteCarlo;
+  MultistartRequest multistart;
 };
 
 }  // namespace talvor

@@ -17,6 +17,7 @@
 #include "kernel/run/confidence_limits.h"
 #include "kernel/run/fit_summary.h"
 #include "kernel/run/model_curve_file.h"
+#include "kernel/run/further_analysis.h"
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/parallel_scan.h"
 #include "kernel/run/result_files.h"
@@ -264,6 +265,7 @@ bool runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& co
   auto scan = std::make_unique<ConfidenceScan>();
   auto summary = std::make_unique<FitSummary>();
   auto profiles = std::make_unique<ScanProfiles>();
+  const ParameterVector start = state.parameters.value;
   const FitOutcome fitted = Fit(state, fit, evaluator, console, &interrupt);
   evaluator.reportUnconverged(console);
   if (fitted.end == FitEnd::kQuit) outcome = RunOutcome::kQuit;
@@ -277,8 +279,14 @@ bool runAnswerFile(KernelState& state, int k, std::ofstream& report, Console& co
   if (!buildFitSummary(state, fit, fitted.end, evaluator, console, *summary)) return false;
   writeFitSummary(state, *summary, console);
   const RunOutcome fitOutcome = fitted.end == FitEnd::kStoppedByUser ? RunOutcome::kStopped : RunOutcome::kComplete;
+  // Beyond the fit the confidence question is not asked; stopped in the fit, nothing further
+  // starts.
+  const bool further = request.monteCarlo.samples > 0 || request.multistart.starts > 0;
+  if (further && !interrupt.stopped() &&
+      !runFurtherAnalysis(state, fit, start, *summary, evaluator, times, console, request, interrupt))
+    return false;
   // Stopped in the fit before a scan: the results are saved and the scan does not start.
-  if (!interrupt.stopped() && askConfidence(state, console, request)) {
+  if (!further && !interrupt.stopped() && askConfidence(state, console, request)) {
     const std::string con = DerivedFileName(state.answerFileName, "con", console);
     const std::string cov = DerivedFileName(state.answerFileName, "cov", console);
     if (!RIGINTInput(state, fit, *scan, con, cov, console, request)) return false;

@@ -54,3 +54,15 @@ if(NOT code EQUAL 0 OR missing EQUAL -1 OR error_line EQUAL -1 OR NOT usage EQUA
   message(FATAL_ERROR "without arguments the kernel must run as always; exit ${code}, printed:\n${out}")
 endif()
 file(REMOVE_RECURSE ${WORK})
+
+# An option of the work after the fit that cannot be read is refused with the usage, before any
+# file is touched.
+file(MAKE_DIRECTORY ${WORK})
+run_talvor(out code --monte-carlo many)
+string(FIND "${out}" "--monte-carlo needs a count from 1 to" named)
+string(FIND "${out}" "Usage: talvor" usage)
+file(GLOB left ${WORK}/*)
+if(NOT code EQUAL 2 OR named EQUAL -1 OR usage EQUAL -1 OR left)
+  message(FATAL_ERROR "--monte-carlo many must be refused with exit 2 and the usage; exit ${code}, printed:\n${out}")
+endif()
+file(REMOVE_RECURSE ${WORK})

@@ -628,5 +628,81 @@ TEST_F(LibraryScan, StaleTemporariesOfAKilledRunAreRemoved) {
   EXPECT_TRUE(exists(".profile"));
 }
 
+// Progress of the refits after the fit; asks for a cancel once `cancelAt` refits have ended.
+struct RefitWatch {
+  int lastRefit = 0;
+  int refits = 0;
+  int cancelAt = 0;
+  static void report(const TalvorgProgress* p, void* user) {
+    auto* watch = static_cast<RefitWatch*>(user);
+    watch->lastRefit = std::max(watch->lastRefit, static_cast<int>(p->refit));
+    watch->refits = std::max(watch->refits, static_cast<int>(p->refits));
+    if (watch->cancelAt > 0 && p->refit >= watch->cancelAt) routine<TalvorgCancelEntry>("talvorg_cancel")();
+  }
+};
+
+TEST_F(Library, MonteCarloAndMultistartRoutinesWriteTheirBlocksReportProgressAndStopOnCancel) {
+  simulate(7, 0.02);
+  dir_.write("global.tbl", settingsTable(false));
+  dir_.write("t.ans", answerFile(kTrueEnergy, kTrueDimerSignal));
+  const auto setProgress = routine<TalvorgSetProgressEntry>("talvorg_set_progress");
+  const auto monteCarlo = routine<TalvorgMonteCarloEntry>("talvorg_monte_carlo");
+  const auto multistart = routine<TalvorgMultistartEntry>("talvorg_multistart");
+  ASSERT_NE(monteCarlo, nullptr);
+  ASSERT_NE(multistart, nullptr);
+
+  RefitWatch watch;
+  setProgress(&RefitWatch::report, &watch);
+  int32_t samples = 40, seed = 5, method = 0;
+  monteCarlo(&samples, &seed, &method);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  EXPECT_NE(dir_.read("t.json").find("\"monte_carlo\": {"), std::string::npos);
+  const std::string mc = dir_.read("t.mc");
+  EXPECT_EQ(std::count(mc.begin(), mc.end(), '\n'), 41);
+  EXPECT_EQ(watch.refits, 40);
+  EXPECT_EQ(watch.lastRefit, 40);
+
+  // A cancel during the refits keeps the samples made and says so.
+  watch = RefitWatch{};
+  watch.cancelAt = 5;
+  samples = 100000;
+  monteCarlo(&samples, &seed, &method);
+  EXPECT_NE(dir_.read("output.txt").find("Monte Carlo stopped on request: the samples made are kept."),
+            std::string::npos);
+  EXPECT_NE(dir_.read("t.json").find("\"stopped\": true"), std::string::npos);
+
+  watch = RefitWatch{};
+  int32_t starts = 8;
+  multistart(&starts, &seed);
+  setProgress(nullptr, nullptr);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  EXPECT_NE(dir_.read("t.json").find("\"better_minimum_found\": false"), std::string::npos);
+  EXPECT_EQ(watch.refits, 8);
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+TEST_F(Library, CompareRoutineTabulatesSummariesOfTheSameDataAndNamesAMissingOne) {
+  simulate(7, 0.02);
+  analyse(kTrueEnergy, kTrueDimerSignal);
+  ASSERT_TRUE(clean()) << dir_.read("error.txt");
+  dir_.write("copy.json", dir_.read("t.json"));
+  const auto compare = routine<TalvorgCompareEntry>("talvorg_compare");
+  ASSERT_NE(compare, nullptr);
+  const std::string same = (dir_.path() / "t.json").string(), copy = (dir_.path() / "copy.json").string();
+  const std::string missing = (dir_.path() / "none.json").string();
+  std::array<char, 8192> text{};
+  const char* both[] = {same.c_str(), copy.c_str()};
+  EXPECT_EQ(compare(both, 2, text.data(), static_cast<int32_t>(text.size())), 0);
+  EXPECT_NE(std::string(text.data()).find("Comparison of 2 fits of the same data"), std::string::npos) << text.data();
+  const char* withMissing[] = {same.c_str(), missing.c_str()};
+  EXPECT_EQ(compare(withMissing, 2, text.data(), static_cast<int32_t>(text.size())), 2);
+  EXPECT_EQ(std::string(text.data()), "cannot read the fit summary " + missing + ".");
+}
+
 }  // namespace
 }  // namespace talvor

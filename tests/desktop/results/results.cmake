@@ -48,3 +48,12 @@ target_compile_definitions(desktop_run_progress_test PRIVATE
   TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>")
 target_include_directories(desktop_run_progress_test PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 add_dependencies(desktop_run_progress_test talvorg)
+
+# The Monte Carlo and multistart window with the real kernel library on a simulated two-site
+# titration; it writes a screenshot of the histogram and scatter.
+talvor_desktop_qt_test(desktop_refit_window_test results/refit_window_test.cpp)
+target_compile_definitions(desktop_refit_window_test PRIVATE
+  TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
+  TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+target_include_directories(desktop_refit_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+add_dependencies(desktop_refit_window_test talvorg)

@@ -188,8 +188,17 @@ void RunProgressTest::cancelledScanLeavesWholeBlocks() {
   // Cancel was pressed from a timer of the program's event loop while the kernel worked: the loop
   // ran on. How often it ran depends on the machine's speed, so only that it ran is asserted.
   QVERIFY(ticks > 0);
-  QVERIFY(seen.size() >= 4);
-  QVERIFY(seen.filter(QStringLiteral("Scan parameter 1: point 1 of 201")).size() >= 1);
+  QVERIFY(!seen.isEmpty());
+  // The progress moved through the grid before Cancel: reports of points 1, 2 and 3 in order.
+  int highest = 0;
+  for (size_t i = 0; i < runner_->reportsAtCancel; ++i) {
+    QVERIFY(runner_->reports[i].scanPoint >= highest);
+    highest = runner_->reports[i].scanPoint;
+  }
+  QVERIFY(highest >= 3);
+  // The label names the parameter and the grid's size; which points the timer saw depends on the
+  // machine's speed.
+  QVERIFY(seen.filter(QRegularExpression(QStringLiteral("^Scan parameter 1: point \\d+ of 201"))).size() >= 1);
 
   // Within one pass: after Cancel no new grid value starts and at most the iteration under way
   // is reported again.

@@ -1,4 +1,4 @@
-#include "console/json_reader.h"
+#include "kernel/run/json_reader.h"
 
 #include <charconv>
 #include <cstdint>
