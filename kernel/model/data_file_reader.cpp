@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/delimited_text.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/base/run_folder.h"
 #include "kernel/model/charreal.h"
@@ -34,7 +35,6 @@ ReadResult notANumber(const std::string& fileName, int experiment, int lineNumbe
   return ReadResult::kFailed;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Takes numbers from the lines in order until `wanted` are read or the lines end; whatever
 // follows the last wanted number is not parsed. `available` is the count of numbers in all the
@@ -95,17 +95,18 @@ ReadResult readAbscissas(std::ifstream& in, const std::string& fileName, int exp
 }  // namespace
 
 int decimalCommaLine(const std::vector<std::string>& lines) {
-  int first = 0;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& text = lines[index];
+  // Whether commas stand between digits as decimal marks is the import reader's one rule; the
+  // kernel refuses only what it would otherwise misread: files with no decimal point whose every
+  // line becomes one point of three numbers when the commas are read as decimal marks.
+  std::string whole;
+  for (const std::string& text : lines) whole += text + '\n';
+  const import::DecimalCommaFinding finding = import::findDecimalCommas(whole);
+  if (!finding.decimalCommas) return 0;
+  for (const std::string& text : lines) {
     if (text.find('.') != std::string::npos) return 0;
     std::string pointed = text;
-    for (std::size_t i = 0; i < pointed.size(); ++i) {
-      if (pointed[i] != ',') continue;
-      if (first == 0 && i > 0 && i + 1 < pointed.size() && isDigit(pointed[i - 1]) && isDigit(pointed[i + 1]))
-        first = static_cast<int>(index) + 1;
-      pointed[i] = '.';
-    }
+    for (char& c : pointed)
+      if (c == ',') c = '.';
     // Read with decimal marks, the line must be one point: exactly three numbers.
     int count = 0;
     for (std::string_view value : splitFreeValues(pointed)) {
@@ -115,7 +116,7 @@ int decimalCommaLine(const std::vector<std::string>& lines) {
     }
     if (count != 0 && count != 3) return 0;
   }
-  return first;
+  return finding.line;
 }
 
 ReadResult readExperimentData(int experiment, int timeDomainIndex, const std::string& dataType,
