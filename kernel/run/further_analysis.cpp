@@ -11,6 +11,7 @@
 #include "kernel/run/model_evaluator.h"
 #include "kernel/run/monte_carlo.h"
 #include "kernel/run/multistart.h"
+#include "kernel/run/parallel_scan.h"
 #include "kernel/run/refit_pool.h"
 #include "kernel/run/run_interrupt.h"
 
@@ -20,7 +21,7 @@ namespace {
 bool monteCarlo(KernelState& state, FitSummary& summary, Console& console, const RunRequest& request,
                 RunInterrupt& interrupt) {
   auto result = std::make_unique<MonteCarloResult>();
-  const MonteCarloEnd end = runMonteCarlo(state, request.monteCarlo, summary, console, &interrupt, refitWorkers(),
+  const MonteCarloEnd end = runMonteCarlo(state, request.monteCarlo, summary, console, &interrupt, workerThreads(),
                                           *result, [&](int ended, int count) {
                                             interrupt.followRefits(ended, count);
                                             interrupt.reportProgress();
@@ -45,7 +46,7 @@ bool multistart(KernelState& state, FitState& fit, const ParameterVector& start,
                 RunInterrupt& interrupt) {
   auto result = std::make_unique<MultistartResult>();
   const MultistartEnd end = runMultistart(state, fit, start, request.multistart, summary, console, &interrupt,
-                                          refitWorkers(), *result, [&](int ended, int count) {
+                                          workerThreads(), *result, [&](int ended, int count) {
                                             interrupt.followRefits(ended, count);
                                             interrupt.reportProgress();
                                           });

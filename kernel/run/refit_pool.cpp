@@ -134,14 +134,4 @@ RefitPoolEnd runRefitPool(const KernelState& state, int count, int workers, cons
   return ended.load() < count ? RefitPoolEnd::kStopped : RefitPoolEnd::kComplete;
 }
 
-int refitWorkers() {
-  if (const char* text = std::getenv("TALVOR_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n > 0) return static_cast<int>(std::min(n, 1024L));
-  }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
 }  // namespace talvor

@@ -32,7 +32,5 @@ RefitPoolEnd runRefitPool(const KernelState& state, int count, int workers, cons
                           std::vector<char>& done, IterationCallback* callback,
                           const std::function<void(int ended, int count)>& progress = {});
 
-// Worker threads for refits: TALVOR_THREADS when it holds a positive integer, else one per core.
-int refitWorkers();
 
 }  // namespace talvor
