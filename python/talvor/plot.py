@@ -30,9 +30,9 @@ def plot_fit(result, fractions=False, experiments=None):
         else:
             order = np.argsort(d.x)
             top.plot(d.x[order], d.fit[order], "-", color=colour)
-        if fractions:
+        if fractions and curve is not None:
             values = curve["values"]
-            names = curve["columns"][2:] if len(curve["columns"]) >= values.shape[1] else []
+            names = curve["columns"][2:]
             for j in range(2, values.shape[1]):
                 label = names[j - 2] if j - 2 < len(names) else f"column {j + 1}"
                 bottom.plot(values[:, 0], values[:, j], label=f"{d.data_file}: {label}")

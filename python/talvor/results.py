@@ -75,26 +75,34 @@ def _fitted_values(path, experiments):
 
 
 def read_curves(path):
-    """The model-curve file: for each experiment a header line naming its columns, then rows of
-    numbers. None when the kernel wrote none."""
+    """The model-curve file: after its title line, per experiment a line " Experiment k points n
+    ...", a line naming the columns (x, signal, then one fraction per element and species such as
+    P:P1L1), and n rows of numbers. A list indexed by experiment number - 1 (None for an
+    experiment without a curve), or None when the kernel wrote no file."""
     if not os.path.exists(path):
         return None
     curves = []
+    current = None
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             fields = line.split()
             if not fields:
                 continue
-            try:
-                row = [float(v) for v in fields]
-            except ValueError:
-                curves.append({"header": line.rstrip("\r\n"), "columns": fields, "rows": []})
+            if fields[0] == "Experiment" and len(fields) > 1 and fields[1].isdigit():
+                k = int(fields[1])
+                current = {"experiment": k, "header": line.strip(), "columns": [], "rows": []}
+                curves.extend([None] * (k - len(curves)))
+                curves[k - 1] = current
                 continue
-            if not curves:
-                curves.append({"header": "", "columns": [], "rows": []})
-            curves[-1]["rows"].append(row)
+            if current is None:
+                continue  # the file's title line
+            try:
+                current["rows"].append([float(v) for v in fields])
+            except ValueError:
+                current["columns"] = fields
     for curve in curves:
-        curve["values"] = np.array(curve.pop("rows"), dtype=float)
+        if curve is not None:
+            curve["values"] = np.array(curve.pop("rows"), dtype=float)
     return curves
 
 

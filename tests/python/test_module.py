@@ -78,6 +78,24 @@ def test_data_and_fit_arrays_match_the_data_file_and_the_chisquare(tmp_path):
     np.testing.assert_allclose(np.diag(matrix), 1.0)
 
 
+def test_model_curves_span_the_data_and_their_fractions_balance(tmp_path):
+    folder = copy_example("two-titrations", tmp_path / "p")
+    result = talvor.Project(folder).fit()
+    assert len(result.curves) == len(result.data)
+    for d, curve in zip(result.data, result.curves):
+        assert curve["experiment"] == d.experiment
+        assert curve["columns"][:2] == ["x", "signal"]
+        values = curve["values"]
+        assert values.shape == (200, len(curve["columns"]))
+        assert values[0, 0] == pytest.approx(d.x.min()) and values[-1, 0] == pytest.approx(d.x.max())
+        # Each element's fractions over its species sum to one (mass balance).
+        for element in {c.split(":")[0] for c in curve["columns"][2:]}:
+            columns = [j for j, c in enumerate(curve["columns"]) if c.startswith(element + ":")]
+            np.testing.assert_allclose(values[:, columns].sum(axis=1), 1.0, rtol=1e-9)
+        # The curve passes through the fit at the data's abscissae (t.tmp's six decimals).
+        np.testing.assert_allclose(np.interp(d.x, values[:, 0], values[:, 1]), d.fit, atol=2e-3)
+
+
 def test_two_projects_fitted_alternately_give_what_each_gives_alone(tmp_path, console_runs):
     one = talvor.Project(copy_example("dimer-titration", tmp_path / "one"))
     two = talvor.Project(copy_example("two-titrations", tmp_path / "two"))
