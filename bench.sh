@@ -2,7 +2,8 @@
 # Speed figures of the kernel, from a Release build in build-release/: one speciation solve
 # (cold and warm), one 50-point EvaluateExperiment, a complete fit of the sixteen-experiment
 # benchmark project, a 20-parameter 20-point rigorous scan on one thread and on every core, and
-# the console program's start-up and a whole console run of an example. Timings on a shared
+# the console program's start-up and a whole console run of every bundled example beside a
+# static hello world, the floor of any program's run on this machine. Timings on a shared
 # machine are noisy: compare CPU times, and wall times only on an idle machine.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,32 +22,53 @@ echo
 echo "== Rigorous scan, 20 parameters x 20 grid values (arg 1: one thread; arg 0: one per core, $(nproc) cores)"
 "$build/benchmarks/confidence_bench" --benchmark_filter=TwentyByTwenty
 echo
-echo "== Console program"
-python3 - "$build/bin/talvor" "$root/examples" <<'PY'
+echo "== Console program beside a static hello world (CPU, median of 21 runs each, interleaved)"
+hello=$build/hello_static
+printf '#include <iostream>\nint main() { std::cout << "hello" << std::endl; }\n' >"$build/hello_static.cpp"
+c++ -O2 -static -o "$hello" "$build/hello_static.cpp"
+python3 - "$build/bin/talvor" "$root/examples" "$hello" <<'PY'
 import os, resource, shutil, subprocess, sys, tempfile
-kernel, examples = sys.argv[1], sys.argv[2]
+kernel, examples, hello = sys.argv[1], sys.argv[2], sys.argv[3]
+RUNS = 21
 
-def cpu_ms(command, runs, cwd=None, stdin=None):
+
+def cpu_ms(command, cwd=None, stdin=None):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    for _ in range(runs):
-        subprocess.run(command, cwd=cwd, input=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       text=True, check=True)
+    subprocess.run(command, cwd=cwd, input=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   text=True, check=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return 1000.0 * used / runs
+    return 1000.0 * ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime))
 
-print("start-up (talvor --version): %.2f ms CPU per run" % cpu_ms([kernel, "--version"], 200))
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+names = sorted(n for n in os.listdir(examples) if os.path.isfile(os.path.join(examples, n, "t.ans")))
 with tempfile.TemporaryDirectory() as scratch:
-    folder = os.path.join(scratch, "two-titrations")
-    shutil.copytree(os.path.join(examples, "two-titrations"), folder)
-    shutil.copy(os.path.join(examples, "settings", "nosim.tbl"), os.path.join(folder, "global.tbl"))
-    original = open(os.path.join(folder, "t.ans")).read()
-    def run():
-        open(os.path.join(folder, "t.ans"), "w").write(original)
-        return cpu_ms([kernel], 1, cwd=folder, stdin="f\n")
-    runs = [run() for _ in range(20)]
-    points = sum(1 for name in os.listdir(folder) if name.endswith(".dat")
-                 for line in open(os.path.join(folder, name)) if line.strip())
-    print("whole console run of two-titrations (2 experiments, %d points): %.2f ms CPU per run (median of 20)"
-          % (points, sorted(runs)[len(runs) // 2]))
+    folders, originals, times = {}, {}, {n: [] for n in names}
+    for name in names:
+        folders[name] = os.path.join(scratch, name)
+        shutil.copytree(os.path.join(examples, name), folders[name])
+        shutil.copy(os.path.join(examples, "settings", "nosim.tbl"), os.path.join(folders[name], "global.tbl"))
+        originals[name] = open(os.path.join(folders[name], "t.ans")).read()
+    floor, version = [], []
+    for _ in range(RUNS):
+        floor.append(cpu_ms([hello]))
+        version.append(cpu_ms([kernel, "--version"]))
+        for name in names:
+            open(os.path.join(folders[name], "t.ans"), "w").write(originals[name])
+            times[name].append(cpu_ms([kernel], cwd=folders[name], stdin="f\n"))
+    hello_ms = median(floor)
+    print("static hello world: %.2f ms CPU" % hello_ms)
+    print("start-up (talvor --version): %.2f ms CPU (%+.2f ms against the hello world)"
+          % (median(version), median(version) - hello_ms))
+    for name in names:
+        folder = folders[name]
+        answer = open(os.path.join(folder, "t.ans")).read().splitlines()
+        files = [l.split(":", 1)[1].strip() for l in answer if l.strip().startswith("Filename:")]
+        points = sum(1 for f in files for line in open(os.path.join(folder, f)) if line.strip())
+        ms = median(times[name])
+        print("whole console run of %s (%d experiments, %d points): %.2f ms CPU, %.2f x the hello world"
+              % (name, len(files), points, ms, ms / hello_ms))
 PY

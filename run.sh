@@ -3,7 +3,7 @@
 # scratch folder (the kernel overwrites its answer file with the fitted values).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh --programs
 
 example=${1:-dimer-titration}
 work=$(mktemp -d "${TMPDIR:-/tmp}/talvor-${example}-XXXXXX")

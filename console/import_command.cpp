@@ -218,7 +218,7 @@ int runImportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
   }
   for (const Output& output : outputs) {
-    if (!replaceFile(output.path, output.text, error)) {
+    if (!replaceFile(output.path, output.text, Durability::kUserFile, error)) {
       err << "talvor import: " << error << "\n";
       return 1;
     }

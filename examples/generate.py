@@ -116,7 +116,53 @@ def denaturation():
     open("denaturation/denatm.ans", "w").write(model_file(1, [(1, 0, 0), (1, 0, 0)], 1, "MFLD"))
 
 
+def three_experiments():
+    # P + L = PL seen three ways: the protein's signal in ligand titrations of 3 and 20 uM
+    # protein, and the ligand's signal as protein is titrated into 8 uM ligand. deltaG links all
+    # three, the bound protein signal the two ligand titrations.
+    T, G, x_pl, x_p, y_pl, y_l, sigma_p, sigma_l = 291.0, 7.2, 1.5, 1.0, 0.4, 1.0, 0.004, 0.006
+    K = math.exp(G / (R_SOLVER * T))
+    rng = random.Random(37)
+
+    def bound(p_um, l_um):
+        p, l = p_um * 1e-6, l_um * 1e-6
+        b = p + l + 1 / K
+        return (b - math.sqrt(b * b - 4 * p * l)) / 2 * 1e6
+
+    def series(first, last, count):
+        return [first * (last / first) ** (k / (count - 1)) for k in range(count)]
+
+    files = []
+    for k, p_um in enumerate([3.0, 20.0], 1):
+        rows = []
+        for l_um in series(0.3, 150.0, 28):
+            fb = bound(p_um, l_um) / p_um
+            rows.append((l_um, fb * x_pl + (1 - fb) * x_p + rng.gauss(0, sigma_p), sigma_p))
+        files.append((f"ligand{k}.dat", rows, ("obspr", "lig1", p_um, 0.0)))
+    rows = []
+    for p_um in series(0.3, 120.0, 26):
+        fb = bound(p_um, 8.0) / 8.0
+        rows.append((p_um, fb * y_pl + (1 - fb) * y_l + rng.gauss(0, sigma_l), sigma_l))
+    files.insert(1, ("protein.dat", rows, ("obsl1", "prot", 0.0, 8.0)))
+    ans = [" Total number of experiments = 3"]
+    for name, rows, (obs, _, _, _) in files:
+        write_data("three-experiments/" + name, rows)
+        if obs == "obspr":
+            lines = [("deltaG", False, 1, "6.5"), ("Xval", False, 2, "1.3"), ("Xval", True, 3, "1.0"),
+                     ("Xval", True, 4, "1.0")]
+        else:
+            lines = [("deltaG", False, 1, "6.5"), ("Xval", False, 5, "0.6"), ("Xval", True, 3, "1.0"),
+                     ("Xval", True, 4, "1.0")]
+        ans += [l % name if "%s" in l else l for l in answer_block("bindm.ans", lines)]
+    ans.append(" grstate parameters follow:")
+    for _, _, (obs, kind, p_um, l_um) in files:
+        ans += grstate(obs, kind, p_um, l_um, 0, 0, 0, T)
+    open("three-experiments/t.ans", "w").write("\n".join(ans) + "\n")
+    open("three-experiments/bindm.ans", "w").write(model_file(1, [(1, 1, 0), (1, 0, 0), (0, 1, 0)], 2, "EQS"))
+
+
 if __name__ == "__main__":
     dimer()
     binding()
     denaturation()
+    three_experiments()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing) and builds everything into build/, or,
 # with --sanitize, a build checked by the address and undefined-behaviour sanitizers into
-# build-sanitize/.
+# build-sanitize/, or, with --programs, only the programs and the manual into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,14 +22,27 @@ fi
 
 build=build
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
-  build=build-sanitize
-  options+=(-DTALVOR_SANITIZE=ON)
-fi
+targets=()
+case "${1:-}" in
+  --sanitize)
+    build=build-sanitize
+    options+=(-DTALVOR_SANITIZE=ON)
+    ;;
+  --programs)
+    # What a user runs: no test programs, no benchmarks.
+    targets=(--target talvor talvorg talvorgui manual)
+    ;;
+esac
 
-echo "Building into $build/ (log: $build/build.log)..."
+if [ -x "$build/bin/talvor" ]; then
+  echo "Building into $build/ (log: $build/build.log): only what changed, usually seconds..."
+elif [ ${#targets[@]} -gt 0 ]; then
+  echo "Building into $build/ (log: $build/build.log): the first build takes about 5 to 10 minutes on two cores..."
+else
+  echo "Building into $build/ (log: $build/build.log): the first build takes about 15 to 30 minutes on two cores..."
+fi
 mkdir -p "$build"
-if ! { cmake -S . -B "$build" "${options[@]}" && cmake --build "$build" -j2; } >"$build/build.log" 2>&1; then
+if ! { cmake -S . -B "$build" "${options[@]}" && cmake --build "$build" -j2 "${targets[@]}"; } >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   echo "Build failed; the whole log is in $build/build.log." >&2
   exit 1

@@ -107,8 +107,8 @@ struct Temporary {
 };
 
 // Writes `contents` to a new temporary beside `target`; false with `error` and `errorNumber`.
-bool writeTemporary(const std::string& target, const std::string& contents, Temporary& temporary, std::string& error,
-                    int& errorNumber) {
+bool writeTemporary(const std::string& target, const std::string& contents, Durability durability, Temporary& temporary,
+                    std::string& error, int& errorNumber) {
   error = replacementRefusal(target, errorNumber);
   if (!error.empty()) return false;
   struct stat info {};
@@ -125,7 +125,7 @@ bool writeTemporary(const std::string& target, const std::string& contents, Temp
   int failure = 0;
   bool ok = writeAll(fd, contents, failure);
   if (ok && ::fchmod(fd, temporary.mode) != 0) ok = (failure = errno, false);
-  if (ok && ::fsync(fd) != 0) ok = (failure = errno, false);
+  if (ok && durability == Durability::kUserFile && ::fsync(fd) != 0) ok = (failure = errno, false);
   if (::close(fd) != 0 && ok) ok = (failure = errno, false);
   if (!ok) {
     ::unlink(temporary.path.c_str());
@@ -138,7 +138,7 @@ bool writeTemporary(const std::string& target, const std::string& contents, Temp
 
 }  // namespace
 
-bool replaceFiles(const std::vector<FileText>& files, FileSetError& error) {
+bool replaceFiles(const std::vector<FileText>& files, Durability durability, FileSetError& error) {
   error = FileSetError{};
   std::vector<Temporary> temporaries(files.size());
   // A symbolic link stays and its target gets the new text, as an editor's save would do.
@@ -146,7 +146,7 @@ bool replaceFiles(const std::vector<FileText>& files, FileSetError& error) {
   for (const FileText& f : files) targets.push_back(linkTarget(f.path));
   bool ok = true;
   for (size_t k = 0; ok && k < files.size(); ++k) {
-    ok = writeTemporary(targets[k], files[k].contents, temporaries[k], error.message, error.number);
+    ok = writeTemporary(targets[k], files[k].contents, durability, temporaries[k], error.message, error.number);
     if (!ok) error.path = files[k].path;
   }
   for (size_t k = 0; ok && k < files.size(); ++k) {
@@ -165,9 +165,9 @@ bool replaceFiles(const std::vector<FileText>& files, FileSetError& error) {
   return ok;
 }
 
-bool replaceFile(const std::string& path, const std::string& contents, std::string& error) {
+bool replaceFile(const std::string& path, const std::string& contents, Durability durability, std::string& error) {
   FileSetError failure;
-  const bool ok = replaceFiles({{path, contents}}, failure);
+  const bool ok = replaceFiles({{path, contents}}, durability, failure);
   error = failure.message;
   return ok;
 }

@@ -12,16 +12,18 @@
 namespace talvor {
 namespace {
 
-// Central differences at h and h/2 combined by Richardson extrapolation: the truncation error
-// falls from O(h^2) to O(h^4). The step is chosen so that it moves the model by about 1 % of its
-// largest value: the rounding of 32-bit model values (about 6e-8 of F) then costs about 1e-5 of
-// the column's largest derivative, whatever the parameter's own size. A step whose two
-// differences disagree by more than kTruncation is quartered until they agree.
-constexpr double kFirstRelativeStep = 1.0e-2;
-constexpr double kStepAtZero = 1.0e-2;
-constexpr double kModelChange = 1.0e-2;
-constexpr double kTruncation = 0.05;
-constexpr int kMaxStepTrials = 6;
+// One central difference per column, at a step that moves the model by about 5 % of its largest
+// value: the rounding of 32-bit model values (about 6e-8 of F) then costs about 1e-6 of the
+// column's largest derivative whatever the parameter's size. The slope that sizes the step comes
+// from one forward step from the values, whose model is computed anyway for the residuals.
+constexpr double kPilotRelativeStep = 1.0e-2;
+constexpr double kPilotStepAtZero = 1.0e-2;
+constexpr double kModelChange = 5.0e-2;
+// Where the model bends within that step (its second difference beyond kBend of the first), the
+// truncation, about the square of that share over six, would pass 1e-4: the step is shrunk until
+// it bends no more.
+constexpr double kBend = 2.0e-2;
+constexpr int kMaxStepTrials = 4;
 
 constexpr int kSide = ParameterCovariance::kSide;
 
@@ -80,7 +82,6 @@ class CovarianceBuilder {
     const ParameterSlot& slot = state_.experiment[e].slots[j];
     return slot.logic != held_ && !state_.parameters.descriptorHasFix(slot.descriptor);
   }
-  bool centralDifference(int e, int logic, double h, std::array<double, kMaxPoints + 1>& column, double& step);
   bool derivative(int e, int logic, std::array<double, kMaxPoints + 1>& column);
 
   const KernelState& state_;
@@ -89,63 +90,55 @@ class CovarianceBuilder {
   ParameterCovariance& out_;
   std::vector<double> curvature_;
   std::array<double, kSide> gradient_{};
-  ModelValues plus_{}, minus_{};
+  ModelValues base_{}, plus_{}, minus_{};
 };
 
-// One central difference of the model of experiment e in P(logic). The perturbed values are
-// rounded to float before use, so the step divided by is the one actually taken.
-bool CovarianceBuilder::centralDifference(int e, int logic, double h, std::array<double, kMaxPoints + 1>& column,
-                                          double& step) {
+// The derivative of the model of experiment e in P(logic), by one central difference; base_
+// holds the model at the values. The perturbed values are rounded to float before use, so the
+// step divided by is the one taken.
+bool CovarianceBuilder::derivative(int e, int logic, std::array<double, kMaxPoints + 1>& column) {
   ParameterVector p = state_.parameters.value;
   const double p0 = p[logic];
-  const float up = static_cast<float>(p0 + h);
-  const float down = static_cast<float>(p0 - h);
-  p[logic] = up;
-  if (!evaluator_.evaluate(e, p, plus_)) return false;
-  p[logic] = down;
-  if (!evaluator_.evaluate(e, p, minus_)) return false;
-  step = (static_cast<double>(up) - static_cast<double>(down)) / 2.0;
-  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
-  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-    column[i] = (static_cast<double>(plus_[i]) - static_cast<double>(minus_[i])) / (2.0 * step);
-  return true;
-}
-
-bool CovarianceBuilder::derivative(int e, int logic, std::array<double, kMaxPoints + 1>& column) {
-  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
-  const auto largest = [&](const std::array<double, kMaxPoints + 1>& v) {
-    double m = 0.0;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) m = std::max(m, std::fabs(v[i]));
-    return m;
-  };
-  const double p0 = state_.parameters.value[logic];
   const double magnitude = std::fabs(p0);
-  double h = p0 != 0.0 ? kFirstRelativeStep * magnitude : kStepAtZero;
-  std::array<double, kMaxPoints + 1> coarse{};
-  double a1 = 0.0, a2 = 0.0;
-  if (!centralDifference(e, logic, h, coarse, a1)) return false;
-  double model = 0.0;
-  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-    model = std::max(model, std::fabs(0.5 * (static_cast<double>(plus_[i]) + static_cast<double>(minus_[i]))));
-  const double slope = largest(coarse);
+  const CurveData& curve = state_.curve[state_.experiment[e].timeDomainIndex];
+  const float pilot = static_cast<float>(p0 + (p0 != 0.0 ? kPilotRelativeStep * magnitude : kPilotStepAtZero));
+  p[logic] = pilot;
+  if (!evaluator_.evaluate(e, p, plus_)) return false;
+  double model = 0.0, slope = 0.0;
+  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+    model = std::max(model, std::fabs(static_cast<double>(base_[i])));
+    slope = std::max(slope, std::fabs(static_cast<double>(plus_[i]) - static_cast<double>(base_[i])));
+  }
+  slope /= static_cast<double>(pilot) - p0;
+  double h = p0 != 0.0 ? kPilotRelativeStep * magnitude : kPilotStepAtZero;
   if (slope > 0.0 && model > 0.0 && std::isfinite(slope))
     h = std::min(kModelChange * model / slope, std::max(magnitude, 1.0));
   // Never so small that p +- h round to the same float.
   h = std::max(h, 64.0 * std::numeric_limits<float>::epsilon() * std::max(magnitude, 1e-30));
+  const double smallest = 64.0 * std::numeric_limits<float>::epsilon() * std::max(magnitude, 1e-30);
   for (int trial = 0;; ++trial) {
-    if (!centralDifference(e, logic, h, coarse, a1)) return false;
-    if (!centralDifference(e, logic, h / 2.0, column, a2)) return false;
-    double disagreement = 0.0;
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
-      disagreement = std::max(disagreement, std::fabs(coarse[i] - column[i]));
-    const double scale = largest(column);
-    if (trial + 1 >= kMaxStepTrials || !(disagreement > kTruncation * scale)) break;
-    h /= 4.0;
+    // Never so small that p +- h round to the same float.
+    h = std::max(h, smallest);
+    const float up = static_cast<float>(p0 + h);
+    const float down = static_cast<float>(p0 - h);
+    p[logic] = up;
+    if (!evaluator_.evaluate(e, p, plus_)) return false;
+    p[logic] = down;
+    if (!evaluator_.evaluate(e, p, minus_)) return false;
+    const double step = (static_cast<double>(up) - static_cast<double>(down)) / 2.0;
+    double first = 0.0, second = 0.0;
+    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
+      const double f = static_cast<double>(plus_[i]), b = static_cast<double>(minus_[i]);
+      column[i] = (f - b) / (2.0 * step);
+      first = std::max(first, std::fabs(f - b));
+      second = std::max(second, std::fabs(f + b - 2.0 * static_cast<double>(base_[i])));
+    }
+    // The second difference against the first is about the step over the scale on which the
+    // model bends; the central difference's truncation is about the square of that over six.
+    const double bend = first > 0.0 ? second / first : 0.0;
+    if (trial + 1 >= kMaxStepTrials || !(bend > kBend) || h <= smallest) return true;
+    h *= std::max(kBend / bend, 1.0 / 16.0) / 2.0;
   }
-  // D(a) = D + k a^2 + O(a^4): eliminate k between the two steps actually taken.
-  const double w1 = a1 * a1, w2 = a2 * a2;
-  for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) column[i] = (w1 * column[i] - w2 * coarse[i]) / (w1 - w2);
-  return true;
 }
 
 bool CovarianceBuilder::accumulate() {
@@ -166,15 +159,15 @@ bool CovarianceBuilder::accumulate() {
       if (!seen) logic[++count] = l;
       out_.free[l] = true;
     }
+    const CurveData& curve = state_.curve[ex.timeDomainIndex];
+    if (!evaluator_.evaluate(e, state_.parameters.value, base_)) return false;
     auto columns = std::make_unique<std::array<std::array<double, kMaxPoints + 1>, kMaxSlots + 1>>();
     for (int k = 1; k <= count; ++k)
       if (!derivative(e, logic[k], (*columns)[k])) return false;
-    const CurveData& curve = state_.curve[ex.timeDomainIndex];
-    if (!evaluator_.evaluate(e, state_.parameters.value, plus_)) return false;
     std::array<double, kMaxPoints + 1> residual{};
     for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
       const double w = curve.points[i].w;
-      residual[i] = static_cast<double>(curve.points[i].y) - static_cast<double>(plus_[i]);
+      residual[i] = static_cast<double>(curve.points[i].y) - static_cast<double>(base_[i]);
       out_.sumOfSquares += w * residual[i] * residual[i];
       if (w > 0.0) ++out_.weightedPoints;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Covariance of the fitted parameters: the inverse of the curvature J^T W J at the reported
-// values, in double precision, from a Jacobian computed afresh for accuracy rather than speed.
+// values, in double precision, from a Jacobian computed afresh at a step sized for accuracy.
 // Where the curvature is singular, the parameters with a share in its null space are left
 // undetermined and the others take their covariance from the pseudo-inverse over the determined
 // subspace: for a parameter the data do determine, that is its variance whichever complementary
@@ -57,11 +57,12 @@ struct ParameterCovariance {
 
 // Computes the covariance of the free parameters of `state` at state.parameters.value, with
 // logic number `heldLogic` (0: none) treated as fixed. Every time-domain experiment is
-// evaluated through `evaluator` (once at the values, then four evaluations per free slot:
-// central differences at two steps, combined by Richardson extrapolation). A parameter whose
-// curvature row vanishes, and every parameter whose share of an eigenvector of the unit-diagonal
-// curvature with an eigenvalue below kMinReciprocalCondition times the largest is at least
-// kInvolvement, is left undetermined; a console line names them. Returns false only when the evaluator asked the run to stop.
+// evaluated through `evaluator` (once at the values, then three evaluations per free slot: a
+// forward step that sizes the step of one central difference, shrunk where the model bends).
+// A parameter whose curvature row vanishes, and every parameter whose share of an eigenvector
+// of the unit-diagonal curvature with an eigenvalue below kMinReciprocalCondition times the
+// largest is at least kInvolvement, is left undetermined; a console line names them. Returns
+// false only when the evaluator asked the run to stop.
 bool computeParameterCovariance(const KernelState& state, int heldLogic, ExperimentEvaluator& evaluator,
                                 Console& console, ParameterCovariance& out);
 

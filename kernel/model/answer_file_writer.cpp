@@ -98,7 +98,7 @@ bool writeAnswerFile(const KernelState& state, const std::string& path, std::str
   const std::string name = path.substr(0, path.find_last_not_of(' ') + 1);
   const std::string text = answerFileText(state);
   if (rewriteObserver != nullptr) rewriteObserver(name, text, state.folder);
-  return replaceFile(name, text, error);
+  return replaceFile(name, text, Durability::kUserFile, error);
 }
 
 bool writeAnswerFile(const KernelState& state, const std::string& path) {

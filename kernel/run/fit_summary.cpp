@@ -336,15 +336,11 @@ std::string renderFitSummary(const FitSummary& summary) {
   return root.str() + "\n";
 }
 
-bool replaceFileAtomically(const std::string& path, const std::string& text) {
-  std::string error;
-  return replaceFile(path, text, error);
-}
-
 bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console) {
   const std::string name = DerivedFileName(state.answerFileName, "json", console);
   std::string error;
-  if (!replaceFile(inRunFolder(state.folder, std::string(trimmed(name))), renderFitSummary(summary), error)) {
+  if (!replaceFile(inRunFolder(state.folder, std::string(trimmed(name))), renderFitSummary(summary),
+                   Durability::kRegenerable, error)) {
     console.errorLine(ListLine() << "Error in writing fit summary file " << trimmed(name));
     console.errorLine(ListLine() << error);
     return false;

@@ -109,10 +109,6 @@ bool buildFitSummary(const KernelState& state, const FitState& fit, FitEnd end, 
 // The summary as JSON text. Numbers that are not finite are written as null.
 std::string renderFitSummary(const FitSummary& summary);
 
-// Replaces `path` with `text` by writing a temporary file in the same folder and renaming it
-// over the target, so a reader never sees half a file. False (and no temporary left) on failure.
-bool replaceFileAtomically(const std::string& path, const std::string& text);
-
 // Writes the summary beside the other result files (answer-file stem + "json"); prints a line on
 // failure and sets summary.written on success.
 bool writeFitSummary(const KernelState& state, FitSummary& summary, Console& console);

@@ -30,7 +30,7 @@ bool monteCarlo(KernelState& state, FitSummary& summary, Console& console, const
   reportMonteCarlo(*result, console);
   const std::string name = DerivedFileName(state.answerFileName, "mc", console);
   std::string error;
-  if (!replaceFile(inRunFolder(state.folder, name), monteCarloFileText(*result), error)) {
+  if (!replaceFile(inRunFolder(state.folder, name), monteCarloFileText(*result), Durability::kRegenerable, error)) {
     console.errorLine(ListLine() << "Error in writing Monte Carlo sample file " << name);
     console.errorLine(ListLine() << error);
     return false;

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "kernel/base/console.h"
+#include "kernel/base/file_replacement.h"
 #include "kernel/base/run_folder.h"
 #include "kernel/base/fixed_format.h"
 #include "kernel/model/equilibrium_model.h"
@@ -527,24 +527,8 @@ bool writeModelCurveFile(KernelState& state, const std::array<std::string, kMaxE
       console.line(ListLine() << "Model curve of experiment " << e << ": the speciation did not settle at "
                               << unsettled << " abscissae.");
   }
-  // The file can be computed again at any time: renamed into place whole, not forced to disk.
-  const std::string path = inRunFolder(state.folder, fileName);
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      console.errorLine(ListLine() << "Error in writing model-curve file " << fileName << ".");
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
+  std::string error;
+  if (!replaceFile(inRunFolder(state.folder, fileName), text, Durability::kRegenerable, error)) {
     console.errorLine(ListLine() << "Error in writing model-curve file " << fileName << ".");
     return false;
   }

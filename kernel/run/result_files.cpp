@@ -181,7 +181,7 @@ bool writeResults(KernelState& state, const FitState& fit, const RunTimes& times
   if (!replaceFiles({{inRunFolder(state.folder, tmpName), tmp.str()},
                      {inRunFolder(state.folder, resName), res.str()},
                      {disPath, dis.str()}},
-                    error)) {
+                    Durability::kRegenerable, error)) {
     if (error.path == disPath) {
       console.errorLine(ListLine() << "Error in creating graphics index file " << disName << ".");
       console.errorLine(ListLine() << error.message);

@@ -204,7 +204,7 @@ RunOutcome saveScan(const KernelState& state, const ConfidenceScan& scan, const 
   if (!replaceFiles({{inRunFolder(state.folder, scan.confidenceName), scan.confidence.str()},
                      {inRunFolder(state.folder, scan.covarianceName), scan.covariance.str()},
                      {inRunFolder(state.folder, limName), lim}},
-                    error)) {
+                    Durability::kRegenerable, error)) {
     const std::string names = scan.confidenceName + ", " + scan.covarianceName + " and " + limName;
     console.errorLine(ListLine() << "Error in writing the confidence interval files " << names
                                  << ": none of them was written.");

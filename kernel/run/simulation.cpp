@@ -213,14 +213,14 @@ bool writePending(const std::vector<PendingFile>& pending, const std::string& xv
   bool ok = true;
   std::string error;
   for (const PendingFile& file : pending) {
-    if (replaceFile(file.name, file.contents, error)) {
+    if (replaceFile(file.name, file.contents, Durability::kUserFile, error)) {
       console.line(ListLine() << file.announce);
     } else {
       console.errorLine(ListLine() << error);
       ok = false;
     }
   }
-  if (!replaceFile(inRunFolder(folder, "xval.res"), xval, error)) {
+  if (!replaceFile(inRunFolder(folder, "xval.res"), xval, Durability::kRegenerable, error)) {
     console.errorLine(ListLine() << error);
     ok = false;
   }

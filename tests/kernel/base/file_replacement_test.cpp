@@ -38,12 +38,12 @@ TEST(FileReplacement, TargetKeepsItsPermissionsAndANewFileGetsThoseOfACreate) {
   dir.write("old.res", "old text\n");
   fs::permissions("old.res", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   std::string error;
-  ASSERT_TRUE(replaceFile("old.res", "new text\n", error)) << error;
+  ASSERT_TRUE(replaceFile("old.res", "new text\n", Durability::kUserFile, error)) << error;
   EXPECT_EQ(dir.read("old.res"), "new text\n");
   EXPECT_EQ(modeOf(dir.path() / "old.res"), 0640u);
 
   const mode_t mask = ::umask(022);
-  ASSERT_TRUE(replaceFile("new.res", "text\n", error)) << error;
+  ASSERT_TRUE(replaceFile("new.res", "text\n", Durability::kRegenerable, error)) << error;
   ::umask(mask);
   EXPECT_EQ(modeOf(dir.path() / "new.res"), 0644u);
   EXPECT_TRUE(onlyThese(dir, {"old.res", "new.res"}));
@@ -61,7 +61,7 @@ TEST(FileReplacement, SymbolicLinkStaysAndItsTargetIsReplaced) {
   for (const char* link : {"relative.res", "absolute.res"}) {
     SCOPED_TRACE(link);
     std::string error;
-    ASSERT_TRUE(replaceFile(link, std::string("through ") + link + "\n", error)) << error;
+    ASSERT_TRUE(replaceFile(link, std::string("through ") + link + "\n", Durability::kRegenerable, error)) << error;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(dir.read("data/run.res"), std::string("through ") + link + "\n");
     EXPECT_EQ(modeOf(dir.path() / "data" / "run.res"), 0640u);
@@ -83,7 +83,7 @@ TEST(FileReplacement, TargetsThatAreNotRegularWritableFilesAreRefusedAndLeftAlon
     SCOPED_TRACE(c.path);
     EXPECT_EQ(replacementRefusal(c.path), c.reason);
     std::string error;
-    EXPECT_FALSE(replaceFile(c.path, "text\n", error));
+    EXPECT_FALSE(replaceFile(c.path, "text\n", Durability::kRegenerable, error));
     EXPECT_EQ(error, c.reason);
   }
   EXPECT_TRUE(fs::is_directory("folder.res"));

@@ -274,6 +274,19 @@ double binding(const KernelState& state, int e, const std::vector<double>& q, do
   return fb * q[1] + (1 - fb) * 1.0;
 }
 
+// P + L = PL seen three ways (uM): the protein's signal fb X(PL) + (1 - fb) in ligand
+// titrations (experiments 1 and 3), the ligand's signal fl Y(PL) + (1 - fl) as protein is titrated
+// into ligand (experiment 2); q holds deltaG, X(PL) and Y(PL).
+double linkedBinding(const KernelState& state, int e, const std::vector<double>& q, double x) {
+  const GroundState& g = state.experiment[e].ground;
+  const double k = std::exp(q[0] * kInverseR / g.temperature);
+  const bool proteinTitrated = e == 2;
+  const double p = (proteinTitrated ? x : g.total[1]) * 1e-6, l = (proteinTitrated ? g.total[2] : x) * 1e-6;
+  const double b = p + l + 1 / k;
+  const double pl = (b - std::sqrt(b * b - 4 * p * l)) / 2;
+  return proteinTitrated ? pl / l * q[2] + (1 - pl / l) : pl / p * q[1] + (1 - pl / p);
+}
+
 // Two-state unfolding against denaturant D: S - (S - E) w / (1 + w), w = exp(-(G - m D) / RT).
 double twoState(const KernelState& state, int e, const std::vector<double>& q, double d) {
   const double rt = 0.00199 * state.experiment[e].ground.temperature;
@@ -308,9 +321,13 @@ TEST_P(AgainstClosedForm, StandardErrorsAndCorrelations) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, AgainstClosedForm,
                          ::testing::Values(ClosedFormCase{"two-titrations", {1, 2}, binding},
-                                           ClosedFormCase{"denaturation", {1, 2, 3, 4}, twoState}),
+                                           ClosedFormCase{"denaturation", {1, 2, 3, 4}, twoState},
+                                           ClosedFormCase{"three-experiments", {1, 2, 5}, linkedBinding}),
                          [](const auto& info) {
-                           return std::string(info.param.example[0] == 't' ? "Binding" : "Denaturation");
+                           const std::string example = info.param.example;
+                           return std::string(example == "two-titrations" ? "Binding"
+                                              : example == "denaturation" ? "Denaturation"
+                                                                          : "LinkedBinding");
                          });
 
 TEST(FitSummary, FixedParametersHaveNoErrors) {
