@@ -35,6 +35,9 @@ namespace talvorgui {
 
 namespace {
 
+const QString kSaveChangesQuestion =
+    QStringLiteral("The project has changed since it was last saved. Save the changes?");
+
 QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
   auto* b = new QPushButton(QString::fromLatin1(caption));
   b->setObjectName(QString::fromLatin1(name));
@@ -122,6 +125,7 @@ void MainWindow::build() {
   connect(ralAction_, &QAction::toggled, session_, &Session::setRunAfterLoad);
   showPaths();
   refreshProject();
+  session_->markSaved();
 }
 
 void MainWindow::showPaths() {
@@ -204,10 +208,13 @@ QWidget* MainWindow::createParametersTab() {
 
   connect(cmdmastert_, &QPushButton::clicked, this, &MainWindow::buildAndShowMasterTable);
   connect(load, &QPushButton::clicked, this, [this] {
+    if (!settleUnsavedChanges()) return;
     session_->edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
     emit loadAnswerFileClicked();
   });
-  connect(cmdreload_, &QPushButton::clicked, this, &MainWindow::reloadClicked);
+  connect(cmdreload_, &QPushButton::clicked, this, [this] {
+    if (settleUnsavedChanges()) emit reloadClicked();
+  });
   // The answer copy is looked for beside the library, the model copy only once an answer file
   // has been saved.
   connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans", session_->kernelLibraryText()); });
@@ -286,6 +293,7 @@ void MainWindow::loadAnswerFile(const QString& path) {
 void MainWindow::rememberLoadedFile(const QString& path) { session_->rememberRecentFile(path); }
 
 void MainWindow::openRecentFile(int index) {
+  if (session_->recentFile(index).isEmpty() || !settleUnsavedChanges()) return;
   session_->edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
   const QString path = session_->recentFile(index);
   if (path.isEmpty()) return;
@@ -306,11 +314,26 @@ void MainWindow::exitProgram() {
     runs_->cancel();
     return;
   }
+  if (!settleUnsavedChanges()) return;
+  ending_ = true;
   const QString configPath = applicationFolder() + QStringLiteral("/config.txt");
   writeTextLines(configPath.toStdString(), desktopConfigLines(currentConfig()));
   restoreSeparators(savedSeparators_);
   form5_->close();
   close();
+}
+
+bool MainWindow::settleUnsavedChanges() {
+  if (!session_->hasUnsavedChanges()) return true;
+  switch (dialogs_.askSaveChanges(this, kSaveChangesQuestion)) {
+    case UserDialogs::SaveChoice::kSave:
+      return files_->saveProject();
+    case UserDialogs::SaveChoice::kDiscard:
+      return true;
+    case UserDialogs::SaveChoice::kCancel:
+      break;
+  }
+  return false;
 }
 
 void MainWindow::endIfAsked() {
@@ -324,6 +347,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (runs_->running()) {
     if (endRequest_ == EndRequest::kNone) endRequest_ = EndRequest::kClose;
     runs_->cancel();
+    event->ignore();
+    return;
+  }
+  if (!ending_ && !settleUnsavedChanges()) {
     event->ignore();
     return;
   }

@@ -100,6 +100,8 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   std::vector<std::string> lines;
   readTextLines(toPath(folder + QStringLiteral("/config.txt")), lines);
   state.applyConfig(readDesktopConfig(lines));
+  // What start-up set is no change of the user's.
+  state.markSaved();
 
   window->showTab(0);
   window->show();

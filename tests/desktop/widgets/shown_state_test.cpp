@@ -117,6 +117,9 @@ class ShownStateTest : public QObject {
   void projectLoadedDuringARunGetsNoneOfItsResults();
   void cancelReportsTheKernelsEnd_data();
   void cancelReportsTheKernelsEnd();
+  void endingAfterAnEditAsksToSave_data();
+  void endingAfterAnEditAsksToSave();
+  void loadingOverAnEditAsksToSave();
 
  private:
   // Copies example `name` into its own folder of the user's and returns its answer file.
@@ -296,6 +299,64 @@ void ShownStateTest::cancelReportsTheKernelsEnd() {
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), caption);
   QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
   QVERIFY(widget<QPushButton>("cmrescopy")->isEnabled());
+}
+
+void ShownStateTest::endingAfterAnEditAsksToSave_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("EXIT") << QStringLiteral("EXIT");
+  QTest::newRow("File > Exit (Ctrl+Q)") << QStringLiteral("quit");
+  QTest::newRow("closing the window") << QStringLiteral("close");
+}
+
+// An edit is never lost without a question: Cancel keeps the program open, Save writes the
+// project before the program ends. config.txt is still written by EXIT only.
+void ShownStateTest::endingAfterAnEditAsksToSave() {
+  QFETCH(QString, how);
+  const auto end = [&] {
+    if (how == QLatin1String("EXIT")) widget<QPushButton>("CmdExit_0")->click();
+    if (how == QLatin1String("quit")) named<QAction>(window_.get(), QStringLiteral("quit"))->trigger();
+    if (how == QLatin1String("close")) window_->close();
+  };
+  QSignalSpy ended(window_.get(), &MainWindow::programEnded);
+  const QString answer = copyExample(QStringLiteral("two-titrations"));
+  window_->loadAnswerFile(answer);
+  typeInto(widget<QLineEdit>("txtname_1"), QStringLiteral("Q"));
+
+  dialogs_.saveChoices = {UserDialogs::SaveChoice::kCancel};
+  end();
+  QCOMPARE(dialogs_.saveQuestions,
+           QStringList{QStringLiteral("The project has changed since it was last saved. Save the changes?")});
+  QCOMPARE(ended.count(), 0);
+  QVERIFY(!QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))));
+
+  const QString saved = QFileInfo(answer).absolutePath() + QStringLiteral("/edited.ans");
+  dialogs_.saveChoices = {UserDialogs::SaveChoice::kSave};
+  dialogs_.paths = QStringList{saved};
+  end();
+  QCOMPARE(dialogs_.saveQuestions.size(), 2);
+  QCOMPARE(ended.count(), 1);
+  QVERIFY(QFile::exists(saved));
+  QCOMPARE(QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))), how != QLatin1String("close"));
+}
+
+// A project just loaded or saved has nothing to lose; an edit made since is asked about before
+// another load replaces it, and Cancel keeps it.
+void ShownStateTest::loadingOverAnEditAsksToSave() {
+  const QString first = copyExample(QStringLiteral("two-titrations"));
+  window_->loadAnswerFile(first);
+  const QString second = copyExample(QStringLiteral("dimer-titration"));
+  dialogs_.paths = QStringList{second};
+  widget<QPushButton>("CmdLoad")->click();
+  QVERIFY(dialogs_.saveQuestions.isEmpty());
+  QCOMPARE(window_->session().loadedFile(), second);
+
+  typeInto(widget<QLineEdit>("txtname_1"), QStringLiteral("Q"));
+  dialogs_.saveChoices = {UserDialogs::SaveChoice::kCancel};
+  dialogs_.paths = QStringList{first};
+  widget<QPushButton>("CmdLoad")->click();
+  QCOMPARE(dialogs_.saveQuestions.size(), 1);
+  QCOMPARE(window_->session().loadedFile(), second);
+  QCOMPARE(widget<QLineEdit>("txtname_1")->text(), QStringLiteral("Q"));
 }
 
 QTEST_MAIN(ShownStateTest)
