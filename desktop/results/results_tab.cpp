@@ -240,6 +240,20 @@ void ResultsTab::displayLastResults() {
     return;
   }
   const std::string base = answerFileBase(answer.toStdString());
+  showResultsSource(answer);
+  session_.setShownResults(answer);
+  displayres(base);
+}
+
+void ResultsTab::showRunResults() {
+  buildResultsTable(results_, session_.project());
+  refreshTable();
+  showResultsSource(answerFilePath());
+  displayres((session_.kernelFolder() + QStringLiteral("/t")).toStdString());
+}
+
+void ResultsTab::showResultsSource(const QString& answer) {
+  const ProjectModel& project = session_.project();
   for (int i = 1; i <= project.nexp; ++i) {
     const std::string& path = project.experiments[i - 1].file.text;
     lblcalcexp_[i - 1]->setText(QStringLiteral(" %1: ").arg(i) + fromStd(trimmed(fileNamePart(path))));
@@ -247,11 +261,9 @@ void ResultsTab::displayLastResults() {
   }
   lblansused_->setText(fromStd(fileNamePart(answer.toStdString())));
   lblansused_->setToolTip(answer);
-  session_.setShownResults(answer);
   const QString model = fromStd(fileNamePart(project.modelFileName));
   lblmodelused_->setText(model);
   lblmodelused_->setToolTip(model);
-  displayres(base);
 }
 
 bool ResultsTab::displayres(const std::string& base) {

@@ -115,7 +115,10 @@ void MainWindow::build() {
 
   connect(session_, &Session::changed, this, [this](Session::Changes what) {
     if (what & (Session::Model | Session::Experiments)) refreshProject();
-    if (what & Session::Paths) showPaths();
+    if (what & Session::Paths) {
+      showPaths();
+      followProjectFolder();
+    }
   });
   connect(experimentsTab_, &ExperimentsTab::importRequested, this,
           [this] { startDataImport(experimentsTab_, *session_, dialogs_, QString()); });
@@ -124,6 +127,7 @@ void MainWindow::build() {
   connect(session_, &Session::runAfterLoadChanged, ralAction_, &QAction::setChecked);
   connect(ralAction_, &QAction::toggled, session_, &Session::setRunAfterLoad);
   showPaths();
+  showRecentFiles();
   refreshProject();
   session_->markSaved();
 }
@@ -141,8 +145,20 @@ void MainWindow::showPaths() {
 }
 
 void MainWindow::showRecentFiles() {
-  for (int i = 0; i < kRecentFileSlots; ++i)
+  for (int i = 0; i < kRecentFileSlots; ++i) {
     recentActions_[i]->setText(QString::fromStdString(session_->recentFiles().captions[i]));
+    recentActions_[i]->setVisible(!session_->recentFile(i).isEmpty());
+  }
+}
+
+void MainWindow::followProjectFolder() {
+  const QString file = session_->hasSavedAnswerFile() ? session_->savedAnswerFile() : session_->loadedFile();
+  if (!QFileInfo(file).isFile()) return;
+  const QString folder = QFileInfo(file).absolutePath();
+  // Only a new project folder moves the dialogs; otherwise they stay where the user last went.
+  if (folder == projectFolder_) return;
+  projectFolder_ = folder;
+  dialogs_.setStartFolder(folder);
 }
 
 void MainWindow::showTab(int index) {

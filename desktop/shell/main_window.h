@@ -97,6 +97,8 @@ class MainWindow : public QMainWindow {
   void build();
   void showPaths();
   void showRecentFiles();
+  // File dialogs open in the folder of the project's answer file once there is one.
+  void followProjectFolder();
   QWidget* withExitButton(QWidget* page, int index);
   QWidget* createParametersTab();
   QWidget* createResultsTab();
@@ -114,6 +116,7 @@ class MainWindow : public QMainWindow {
   KernelRunner* runner_ = nullptr;
   RunProgress* runs_ = nullptr;
   EndRequest endRequest_ = EndRequest::kNone;
+  QString projectFolder_;
   bool ending_ = false;  // EXIT has settled the unsaved changes; closing asks no more
   QGridLayout* parametersGrid_ = nullptr;
   UserDialogs& dialogs_;

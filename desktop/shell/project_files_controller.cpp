@@ -293,7 +293,11 @@ void ProjectFilesController::calculationEnded(const ProgressRun& run) {
   rtbprogress_->ensureCursorVisible();
   if (outcome.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
   if (sameProject) session_.setRunResultsAvailable(true);
-  if (sameProject && calculation.copyResults) window_.resultsTab()->copyResults();
+  // The results tab shows the run at once; Run after load also copies its files beside the answer.
+  if (sameProject && calculation.copyResults)
+    window_.resultsTab()->copyResults();
+  else if (sameProject)
+    window_.resultsTab()->showRunResults();
   emit calculationFinished();
 }
 

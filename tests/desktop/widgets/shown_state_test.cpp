@@ -120,6 +120,8 @@ class ShownStateTest : public QObject {
   void endingAfterAnEditAsksToSave_data();
   void endingAfterAnEditAsksToSave();
   void loadingOverAnEditAsksToSave();
+  void aRunFillsTheResultsTab();
+  void aSavedProjectEntersTheRecentList();
 
  private:
   // Copies example `name` into its own folder of the user's and returns its answer file.
@@ -357,6 +359,54 @@ void ShownStateTest::loadingOverAnEditAsksToSave() {
   QCOMPARE(dialogs_.saveQuestions.size(), 1);
   QCOMPARE(window_->session().loadedFile(), second);
   QCOMPARE(widget<QLineEdit>("txtname_1")->text(), QStringLiteral("Q"));
+}
+
+// The results tab shows a run's results when it ends; "View and copy" then copies the files
+// beside the answer file and shows the same numbers from there.
+void ShownStateTest::aRunFillsTheResultsTab() {
+  const QString answer = copyExample(QStringLiteral("two-titrations"));
+  loadSaveAndCalculate(answer);
+  QVERIFY(runEnded(window_->runs()));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  auto* table = widget<QTableWidget>("MSHFlexGrid2");
+  const auto shown = [&] {
+    QStringList cells{widget<QLineEdit>("txtTotalChi")->text(), widget<QLineEdit>("mskchivalues_2")->text()};
+    for (int r = 0; r < table->rowCount(); ++r)
+      for (int c = 0; c < table->columnCount(); ++c) cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    return cells;
+  };
+  const QStringList afterRun = shown();
+  QVERIFY(!widget<QLineEdit>("txtTotalChi")->text().isEmpty());
+  QVERIFY(table->rowCount() > 0);
+  QVERIFY(named<QTableWidget>(window_.get(), QStringLiteral("gridUncertainty"))->rowCount() > 0);
+  const QString copied = QFileInfo(answer).absolutePath() + QStringLiteral("/run.res");
+  QVERIFY(!QFile::exists(copied));
+
+  widget<QPushButton>("cmrescopy")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QVERIFY(QFile::exists(copied));
+  QCOMPARE(shown(), afterRun);
+}
+
+// Saving as a new file lists it first among the recent files, and the file dialogs open in its
+// folder; entries that hold no file are not shown.
+void ShownStateTest::aSavedProjectEntersTheRecentList() {
+  const auto entry = [&](int i) { return named<QAction>(window_.get(), QStringLiteral("mnurecentfile_%1").arg(i)); };
+  QVERIFY(!entry(0)->isVisible());
+  const QString answer = copyExample(QStringLiteral("two-titrations"));
+  window_->loadAnswerFile(answer);
+  QCOMPARE(dialogs_.startFolder, QFileInfo(answer).absolutePath());
+
+  QDir(userFolder_->path()).mkpath(QStringLiteral("saved here"));
+  const QString saved = userFolder_->filePath(QStringLiteral("saved here/my project.ans"));
+  dialogs_.paths = QStringList{saved};
+  widget<QPushButton>("CmdSave")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(entry(0)->text(), QStringLiteral("&1 ") + saved);
+  QCOMPARE(entry(1)->text(), QStringLiteral("&2 ") + answer);
+  QVERIFY(entry(0)->isVisible() && entry(1)->isVisible());
+  QVERIFY(!entry(2)->isVisible());
+  QCOMPARE(dialogs_.startFolder, QFileInfo(saved).absolutePath());
 }
 
 QTEST_MAIN(ShownStateTest)
