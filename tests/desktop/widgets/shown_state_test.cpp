@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,7 @@ class ShownStateTest : public QObject {
   void loadingOverAnEditAsksToSave();
   void aRunFillsTheResultsTab();
   void aSavedProjectEntersTheRecentList();
+  void freeEnergiesCarryTheSignNote();
 
  private:
   // Copies example `name` into its own folder of the user's and returns its answer file.
@@ -407,6 +409,33 @@ void ShownStateTest::aSavedProjectEntersTheRecentList() {
   QVERIFY(entry(0)->isVisible() && entry(1)->isVisible());
   QVERIFY(!entry(2)->isVisible());
   QCOMPARE(dialogs_.startFolder, QFileInfo(saved).absolutePath());
+}
+
+// A free energy of the results says how its sign relates to the textbook's, on the screen and in
+// the cells copied from it; a signal row says nothing of the kind.
+void ShownStateTest::freeEnergiesCarryTheSignNote() {
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runEnded(window_->runs()));
+  auto* table = widget<QTableWidget>("MSHFlexGrid2");
+  int energy = -1;
+  int signal = -1;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const QString label = table->verticalHeaderItem(r)->text();
+    if (energy < 0 && label.contains(QStringLiteral("Site:")) && !label.startsWith(QStringLiteral("OBS:"))) energy = r;
+    if (signal < 0 && label.startsWith(QStringLiteral("OBS:"))) signal = r;
+  }
+  QVERIFY(energy >= 0 && signal >= 0);
+  const QString tip = table->verticalHeaderItem(energy)->toolTip();
+  QVERIFY2(tip.contains(QStringLiteral("textbook")) && tip.contains(QStringLiteral("negative")), qPrintable(tip));
+  QCOMPARE(table->item(energy, 0)->toolTip(), tip);
+  QCOMPARE(table->verticalHeaderItem(signal)->toolTip(), QString());
+
+  table->clearSelection();
+  table->setRangeSelected(QTableWidgetSelectionRange(energy, 0, energy, 0), true);
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+  QCOMPARE(lines.value(0), tip);
+  QVERIFY(lines.value(2).startsWith(table->verticalHeaderItem(energy)->text() + u'\t'));
 }
 
 QTEST_MAIN(ShownStateTest)
