@@ -19,9 +19,8 @@ bool QtUserDialogs::askYesNo(QWidget* parent, const QString& text) {
 }
 
 UserDialogs::SaveChoice QtUserDialogs::askSaveChanges(QWidget* parent, const QString& text) {
-  const auto answer = QMessageBox::question(parent, kTitle, text,
-                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                            QMessageBox::Save);
+  const auto answer = QMessageBox::question(
+      parent, kTitle, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   if (answer == QMessageBox::Save) return SaveChoice::kSave;
   if (answer == QMessageBox::Discard) return SaveChoice::kDiscard;
   return SaveChoice::kCancel;

@@ -374,7 +374,8 @@ void ShownStateTest::aRunFillsTheResultsTab() {
   const auto shown = [&] {
     QStringList cells{widget<QLineEdit>("txtTotalChi")->text(), widget<QLineEdit>("mskchivalues_2")->text()};
     for (int r = 0; r < table->rowCount(); ++r)
-      for (int c = 0; c < table->columnCount(); ++c) cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+      for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
     return cells;
   };
   const QStringList afterRun = shown();
