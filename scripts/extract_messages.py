@@ -4,7 +4,7 @@ manual's messages reference names each of them.
 
 A message is a string literal that reaches the kernel's console interface (Console::line,
 errorLine and the helpers that build console lines from a cause) or the desktop program's
-dialogs interface (UserDialogs::message and askYesNo, and the message fields and returned texts
+dialogs interface (UserDialogs::message, askYesNo and askSaveChanges, and the message fields and returned texts
 that the windows hand to it). Messages built from several pieces (fixed text with numbers or
 names in between) give one entry per fixed piece; the reference must hold each piece.
 
@@ -19,7 +19,8 @@ How a literal is recognised (extend the lists below when code adds a new kind of
 - kernel/, library/, console/: the literal stands in a statement that names the console
   (console, console_, r.console) or calls one of KERNEL_HELPERS, and the statement writes no
   file (FILE_WRITING); a named constant (kSomething) used there counts with its literal;
-- desktop/: the literal stands in a statement that calls message( or askYesNo(, assigns a
+- desktop/: the literal stands in a statement that calls message(, askYesNo( or
+  askSaveChanges(, assigns a
   message field or adds to a list of messages, returns a record holding a text
   (return {Status::kX, "..."} or return Creation{0, "..."}), or returns a text of
   several words from a function (the checks that return the message to show).
@@ -50,7 +51,7 @@ FILE_WRITING = re.compile(
 KERNEL_MARK = re.compile(
     r"\b(?:r\.)?console_?\b|\b(?:" + "|".join(KERNEL_HELPERS) + r")\s*\(|\b(?:announce|message)\s*\+?=[^=]")
 DESKTOP_MARK = re.compile(
-    r"\bmessage\s*\(|\baskYesNo\s*\(|\bmessage\s*=[^=]|\.message\s*=[^=]|"
+    r"\bmessage\s*\(|\baskYesNo\s*\(|\baskSaveChanges\s*\(|\bmessage\s*=[^=]|\.message\s*=[^=]|"
     r"return\s*\w*\s*\{[^;]*\"|\bmessages\.push_back\s*\(")
 DESKTOP_RETURN_TEXT = re.compile(r"^\s*(?:if\s*\(.*\)\s*)?return\s+\"")
 

@@ -14,6 +14,10 @@ namespace talvorgui {
 // the caller); `cell(row, col)` gives a cell's text. Row 0 and column 0 are added where the
 // block does not hold them already; tabs and line breaks inside a cell become blanks. Every
 // line ends in "\n". Empty when the block is.
+// A grid's property holding a note that a copy of its cells carries as its first line (what the
+// numbers mean), when the property is a non-empty text.
+inline constexpr char kGridCopyNote[] = "copyNote";
+
 std::string gridBlockText(const std::function<std::string(int row, int col)>& cell, std::vector<int> rows,
                           std::vector<int> cols);
 

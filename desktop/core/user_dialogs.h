@@ -11,9 +11,16 @@ namespace talvorgui {
 // centred on; the interface itself needs no widgets.
 class UserDialogs {
  public:
+  enum class SaveChoice { kSave, kDiscard, kCancel };
+
   virtual ~UserDialogs() = default;
   virtual void message(QWidget* parent, const QString& text) = 0;
   virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+  // Save, Discard or Cancel, before unsaved changes would be lost.
+  virtual SaveChoice askSaveChanges(QWidget* parent, const QString& text) = 0;
+  // The folder the next file dialog opens in (the project's); a folder chosen in a dialog is
+  // where the next one opens until this is called again.
+  virtual void setStartFolder(const QString& folder) = 0;
   // `filter` uses the "Description (*.ext)" form; an empty result means cancelled.
   virtual QString openFile(QWidget* parent, const QString& filter) = 0;
   virtual QString saveFile(QWidget* parent, const QString& filter) = 0;

@@ -64,6 +64,7 @@ void Session::announce(Changes what) {
 
 void Session::edit(Changes what, const std::function<void(ProjectModel&, MasterTableState&)>& change) {
   change(project_, masterTable_);
+  unsaved_ = true;
   announce(what);
 }
 
@@ -92,17 +93,20 @@ void Session::editMasterTable(const QString& text, const std::function<void(Mast
   if (after.table.texts == masterTable_.table.texts) return;
   undo_.push(new MasterTableCommand(text, masterTable_, std::move(after), [this](const MasterTableState& state) {
     masterTable_ = state;
+    unsaved_ = true;
     announce(MasterTable);
   }));
 }
 
 void Session::editScanSetup(const std::function<void(ScanSetup&)>& change) {
   change(scanSetup_);
+  unsaved_ = true;
   announce(Scan);
 }
 
 void Session::editSimulationGrid(const std::function<void(SimulationGrid&)>& change) {
   change(simulationGrid_);
+  unsaved_ = true;
   announce(Experiments);
 }
 

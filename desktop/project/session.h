@@ -66,6 +66,11 @@ class Session : public QObject {
   // The one undo stack of the program's edits.
   QUndoStack* undoStack() { return &undo_; }
 
+  // Whether the project, its master table or its scan set-up changed after the last save or
+  // load: the program asks before such changes would be lost.
+  bool hasUnsavedChanges() const { return unsaved_; }
+  void markSaved() { unsaved_ = false; }
+
   // A project was loaded or a run starts: nothing shown of the results before may stay.
   void resetResults();
   void setRunResultsAvailable(bool available);
@@ -134,6 +139,7 @@ class Session : public QObject {
   QUndoStack undo_;
   Changes pending_;
   bool announcing_ = false;
+  bool unsaved_ = false;
   QString applicationFolder_;
   ProjectModel project_;
   MasterTableState masterTable_;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/fixed_column.h"
+#include "core/grid_copy.h"
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
@@ -203,6 +204,24 @@ void ResultsTab::clearShown() {
 
 QString ResultsTab::answerFilePath() const { return session_.savedAnswerFile(); }
 
+namespace {
+
+// The free energies and their slopes with the conditions carry the program's sign convention,
+// which is the opposite of the textbook's for binding.
+const QString kSignNote = QStringLiteral(
+    "Sign of deltaG: deltaG = RT ln K of association, positive when it favours the complex; the "
+    "textbook standard free energy of formation is its negative (deltaG = +7 kcal/mol here is "
+    "-7 kcal/mol there). For a two-state denaturation, deltaG and m are the usual free energy of "
+    "unfolding in water and its m value.");
+
+bool holdsFreeEnergy(const std::string& label) {
+  for (const char* other : {"OBS:", "SValue", "EValue"})
+    if (label.rfind(other, 0) == 0) return false;
+  return label.find("Site:") != std::string::npos;
+}
+
+}  // namespace
+
 void ResultsTab::refreshTable() {
   const QSignalBlocker blocker(grid_);
   grid_->setRowCount(std::max(0, results_.rows - 1));
@@ -212,15 +231,22 @@ void ResultsTab::refreshTable() {
     grid_->setHorizontalHeaderItem(c - 1, new QTableWidgetItem(fromStd(results_.text(0, c))));
     grid_->setColumnWidth(c - 1, twipsToPixels(results_.columnTwips[c]));
   }
+  bool freeEnergies = false;
   for (int r = 1; r < results_.rows; ++r) {
-    grid_->setVerticalHeaderItem(r - 1, new QTableWidgetItem(fromStd(results_.text(r, 0))));
+    const QString tip = holdsFreeEnergy(results_.text(r, 0)) ? kSignNote : QString();
+    freeEnergies = freeEnergies || !tip.isEmpty();
+    auto* header = new QTableWidgetItem(fromStd(results_.text(r, 0)));
+    header->setToolTip(tip);
+    grid_->setVerticalHeaderItem(r - 1, header);
     for (int c = 1; c < results_.cols; ++c) {
       auto* item = new QTableWidgetItem(fromStd(results_.text(r, c)));
       item->setTextAlignment(Qt::AlignCenter);
+      item->setToolTip(tip);
       if (results_.isShaded(r, c)) item->setBackground(shade);
       grid_->setItem(r - 1, c - 1, item);
     }
   }
+  grid_->setProperty(kGridCopyNote, freeEnergies ? kSignNote : QString());
   if (!results_.columnTwips.empty())
     grid_->verticalHeader()->setFixedWidth(std::max(20, twipsToPixels(results_.columnTwips[0])));
 }
@@ -240,6 +266,20 @@ void ResultsTab::displayLastResults() {
     return;
   }
   const std::string base = answerFileBase(answer.toStdString());
+  showResultsSource(answer);
+  session_.setShownResults(answer);
+  displayres(base);
+}
+
+void ResultsTab::showRunResults() {
+  buildResultsTable(results_, session_.project());
+  refreshTable();
+  showResultsSource(answerFilePath());
+  displayres((session_.kernelFolder() + QStringLiteral("/t")).toStdString());
+}
+
+void ResultsTab::showResultsSource(const QString& answer) {
+  const ProjectModel& project = session_.project();
   for (int i = 1; i <= project.nexp; ++i) {
     const std::string& path = project.experiments[i - 1].file.text;
     lblcalcexp_[i - 1]->setText(QStringLiteral(" %1: ").arg(i) + fromStd(trimmed(fileNamePart(path))));
@@ -247,11 +287,9 @@ void ResultsTab::displayLastResults() {
   }
   lblansused_->setText(fromStd(fileNamePart(answer.toStdString())));
   lblansused_->setToolTip(answer);
-  session_.setShownResults(answer);
   const QString model = fromStd(fileNamePart(project.modelFileName));
   lblmodelused_->setText(model);
   lblmodelused_->setToolTip(model);
-  displayres(base);
 }
 
 bool ResultsTab::displayres(const std::string& base) {

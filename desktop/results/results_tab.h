@@ -41,6 +41,8 @@ class ResultsTab : public QWidget {
 
   // cmdDisplayRes, cmrescopy, cmdtransfer, cmdOKGraph, cmdcovariance.
   void displayLastResults();
+  // After a run: the kernel's own result files, before they are copied beside the answer file.
+  void showRunResults();
   void copyResults();
   void transferResults();
   void openFitGraph();
@@ -63,6 +65,8 @@ class ResultsTab : public QWidget {
  private:
   QString answerFilePath() const;
   bool displayres(const std::string& base);
+  // The labels of the experiments, answer file and model file the results belong to.
+  void showResultsSource(const QString& answer);
   void refreshTable();
   void clearTable();
   // The commands the session's results allow; everything shown goes when they were reset.

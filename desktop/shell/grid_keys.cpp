@@ -96,7 +96,9 @@ void GridKeys::copySelection(const QTableWidget& grid) {
   }
   const std::string text = gridBlockText([&grid, &shape](int row, int col) { return cellText(grid, shape, row, col); },
                                          {rows.begin(), rows.end()}, {cols.begin(), cols.end()});
-  if (!text.empty()) QApplication::clipboard()->setText(QString::fromStdString(text));
+  if (text.empty()) return;
+  const QString note = grid.property(kGridCopyNote).toString();
+  QApplication::clipboard()->setText((note.isEmpty() ? QString() : note + u'\n') + QString::fromStdString(text));
 }
 
 bool GridKeys::eventFilter(QObject* watched, QEvent* event) {

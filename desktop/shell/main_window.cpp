@@ -35,6 +35,9 @@ namespace talvorgui {
 
 namespace {
 
+const QString kSaveChangesQuestion =
+    QStringLiteral("The project has changed since it was last saved. Save the changes?");
+
 QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
   auto* b = new QPushButton(QString::fromLatin1(caption));
   b->setObjectName(QString::fromLatin1(name));
@@ -112,7 +115,10 @@ void MainWindow::build() {
 
   connect(session_, &Session::changed, this, [this](Session::Changes what) {
     if (what & (Session::Model | Session::Experiments)) refreshProject();
-    if (what & Session::Paths) showPaths();
+    if (what & Session::Paths) {
+      showPaths();
+      followProjectFolder();
+    }
   });
   connect(experimentsTab_, &ExperimentsTab::importRequested, this,
           [this] { startDataImport(experimentsTab_, *session_, dialogs_, QString()); });
@@ -121,7 +127,9 @@ void MainWindow::build() {
   connect(session_, &Session::runAfterLoadChanged, ralAction_, &QAction::setChecked);
   connect(ralAction_, &QAction::toggled, session_, &Session::setRunAfterLoad);
   showPaths();
+  showRecentFiles();
   refreshProject();
+  session_->markSaved();
 }
 
 void MainWindow::showPaths() {
@@ -137,8 +145,20 @@ void MainWindow::showPaths() {
 }
 
 void MainWindow::showRecentFiles() {
-  for (int i = 0; i < kRecentFileSlots; ++i)
+  for (int i = 0; i < kRecentFileSlots; ++i) {
     recentActions_[i]->setText(QString::fromStdString(session_->recentFiles().captions[i]));
+    recentActions_[i]->setVisible(!session_->recentFile(i).isEmpty());
+  }
+}
+
+void MainWindow::followProjectFolder() {
+  const QString file = session_->hasSavedAnswerFile() ? session_->savedAnswerFile() : session_->loadedFile();
+  if (!QFileInfo(file).isFile()) return;
+  const QString folder = QFileInfo(file).absolutePath();
+  // Only a new project folder moves the dialogs; otherwise they stay where the user last went.
+  if (folder == projectFolder_) return;
+  projectFolder_ = folder;
+  dialogs_.setStartFolder(folder);
 }
 
 void MainWindow::showTab(int index) {
@@ -204,10 +224,13 @@ QWidget* MainWindow::createParametersTab() {
 
   connect(cmdmastert_, &QPushButton::clicked, this, &MainWindow::buildAndShowMasterTable);
   connect(load, &QPushButton::clicked, this, [this] {
+    if (!settleUnsavedChanges()) return;
     session_->edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
     emit loadAnswerFileClicked();
   });
-  connect(cmdreload_, &QPushButton::clicked, this, &MainWindow::reloadClicked);
+  connect(cmdreload_, &QPushButton::clicked, this, [this] {
+    if (settleUnsavedChanges()) emit reloadClicked();
+  });
   // The answer copy is looked for beside the library, the model copy only once an answer file
   // has been saved.
   connect(cmdEditAns_, &QPushButton::clicked, this, [this] { openKernelCopy("t.ans", session_->kernelLibraryText()); });
@@ -286,6 +309,7 @@ void MainWindow::loadAnswerFile(const QString& path) {
 void MainWindow::rememberLoadedFile(const QString& path) { session_->rememberRecentFile(path); }
 
 void MainWindow::openRecentFile(int index) {
+  if (session_->recentFile(index).isEmpty() || !settleUnsavedChanges()) return;
   session_->edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.loaded = false; });
   const QString path = session_->recentFile(index);
   if (path.isEmpty()) return;
@@ -306,11 +330,26 @@ void MainWindow::exitProgram() {
     runs_->cancel();
     return;
   }
+  if (!settleUnsavedChanges()) return;
+  ending_ = true;
   const QString configPath = applicationFolder() + QStringLiteral("/config.txt");
   writeTextLines(configPath.toStdString(), desktopConfigLines(currentConfig()));
   restoreSeparators(savedSeparators_);
   form5_->close();
   close();
+}
+
+bool MainWindow::settleUnsavedChanges() {
+  if (!session_->hasUnsavedChanges()) return true;
+  switch (dialogs_.askSaveChanges(this, kSaveChangesQuestion)) {
+    case UserDialogs::SaveChoice::kSave:
+      return files_->saveProject();
+    case UserDialogs::SaveChoice::kDiscard:
+      return true;
+    case UserDialogs::SaveChoice::kCancel:
+      break;
+  }
+  return false;
 }
 
 void MainWindow::endIfAsked() {
@@ -324,6 +363,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (runs_->running()) {
     if (endRequest_ == EndRequest::kNone) endRequest_ = EndRequest::kClose;
     runs_->cancel();
+    event->ignore();
+    return;
+  }
+  if (!ending_ && !settleUnsavedChanges()) {
     event->ignore();
     return;
   }

@@ -79,6 +79,9 @@ class MainWindow : public QMainWindow {
   // EXIT buttons and File > Exit: writes config.txt, puts the separators back, closes. During a
   // run: cancels it, and ends once the kernel has stopped.
   void exitProgram();
+  // Before unsaved changes would be lost: asks Save, Discard or Cancel. False when the action
+  // must not go on (Cancel, or a save that did not happen).
+  bool settleUnsavedChanges();
 
  signals:
   // The answer-file loader takes these: a path to load, or the request to choose one.
@@ -94,6 +97,8 @@ class MainWindow : public QMainWindow {
   void build();
   void showPaths();
   void showRecentFiles();
+  // File dialogs open in the folder of the project's answer file once there is one.
+  void followProjectFolder();
   QWidget* withExitButton(QWidget* page, int index);
   QWidget* createParametersTab();
   QWidget* createResultsTab();
@@ -111,6 +116,8 @@ class MainWindow : public QMainWindow {
   KernelRunner* runner_ = nullptr;
   RunProgress* runs_ = nullptr;
   EndRequest endRequest_ = EndRequest::kNone;
+  QString projectFolder_;
+  bool ending_ = false;  // EXIT has settled the unsaved changes; closing asks no more
   QGridLayout* parametersGrid_ = nullptr;
   UserDialogs& dialogs_;
   SystemOpener& opener_;

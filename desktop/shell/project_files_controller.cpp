@@ -171,6 +171,7 @@ bool ProjectFilesController::saveAs() {
     return false;
   }
   session_.setSavedAnswerFile(path);
+  session_.rememberRecentFile(path);
   // Data files named relative to a loaded file's folder are now found from the saved one.
   session_.setLookupFolder(QFileInfo(path).absolutePath());
   cmdresave_->setEnabled(true);
@@ -196,8 +197,14 @@ SaveResult ProjectFilesController::filesToSave(const QString& answerPath, bool c
   session_.edit(Session::Model | Session::Experiments, [&](ProjectModel& project, MasterTableState& table) {
     result.outcome = saveProjectFiles(project, table.table, request, prompts);
   });
+  if (result.outcome == SaveOutcome::kSaved) session_.markSaved();
   if (result.outcome == SaveOutcome::kFailed && !calc && !result.explained) dialogs_.message(&window_, kSaveFailed);
   return result;
+}
+
+bool ProjectFilesController::saveProject() {
+  if (!session_.hasSavedAnswerFile()) return saveAs();
+  return filesToSave(session_.savedAnswerFile(), false).outcome == SaveOutcome::kSaved;
 }
 
 void ProjectFilesController::criticalKernelError() {
@@ -286,7 +293,11 @@ void ProjectFilesController::calculationEnded(const ProgressRun& run) {
   rtbprogress_->ensureCursorVisible();
   if (outcome.errors.empty()) txterrors_->setPlainText(QStringLiteral("No errors in calculation"));
   if (sameProject) session_.setRunResultsAvailable(true);
-  if (sameProject && calculation.copyResults) window_.resultsTab()->copyResults();
+  // The results tab shows the run at once; Run after load also copies its files beside the answer.
+  if (sameProject && calculation.copyResults)
+    window_.resultsTab()->copyResults();
+  else if (sameProject)
+    window_.resultsTab()->showRunResults();
   emit calculationFinished();
 }
 
@@ -342,6 +353,7 @@ void ProjectFilesController::loadFile(const QString& path) {
   }
 
   session_.rememberRecentFile(path);
+  session_.markSaved();
   if (session_.runAfterLoad() && !loaded.linkPatternsLost) {
     session_.setSavedAnswerFile(path);
     calculate(true);

@@ -46,6 +46,8 @@ class ProjectFilesController : public QObject {
                          RunProgress& runs, const RunDisplays& displays);
 
   void saveFilesAs();
+  // Saves to the project's own answer file, or asks for one; true once the files are written.
+  bool saveProject();
   // Writes the data-file copies, the answer and model files and the kernel's copies.
   // `keepBackup` keeps the answer file's previous version as name.ans.bak first.
   SaveResult filesToSave(const QString& answerPath, bool calc, bool keepBackup = false);

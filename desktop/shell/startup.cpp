@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 #include "shell/user_dialogs.h"
+#include "shell/window_places.h"
 
 namespace talvorgui {
 
@@ -100,7 +101,12 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   std::vector<std::string> lines;
   readTextLines(toPath(folder + QStringLiteral("/config.txt")), lines);
   state.applyConfig(readDesktopConfig(lines));
+  // What start-up set is no change of the user's.
+  state.markSaved();
 
+  restoreWindowPlaces(*window);
+  MainWindow* shown = window.get();
+  QObject::connect(shown, &MainWindow::programEnded, shown, [shown] { keepWindowPlaces(*shown); });
   window->showTab(0);
   window->show();
   if (!options.commandLine.isEmpty()) window->loadAnswerFile(options.commandLine);

@@ -9,6 +9,11 @@ bool RecordingDialogs::askYesNo(QWidget*, const QString& text) {
   return answers.isEmpty() ? true : answers.takeFirst();
 }
 
+UserDialogs::SaveChoice RecordingDialogs::askSaveChanges(QWidget*, const QString& text) {
+  saveQuestions << text;
+  return saveChoices.isEmpty() ? SaveChoice::kDiscard : saveChoices.takeFirst();
+}
+
 QString RecordingDialogs::openFile(QWidget*, const QString&) { return paths.isEmpty() ? QString() : paths.takeFirst(); }
 
 QString RecordingDialogs::saveFile(QWidget*, const QString&) { return paths.isEmpty() ? QString() : paths.takeFirst(); }

@@ -15,6 +15,8 @@ class RecordingDialogs : public UserDialogs {
  public:
   void message(QWidget* parent, const QString& text) override;
   bool askYesNo(QWidget* parent, const QString& text) override;
+  SaveChoice askSaveChanges(QWidget* parent, const QString& text) override;
+  void setStartFolder(const QString& folder) override { startFolder = folder; }
   QString openFile(QWidget* parent, const QString& filter) override;
   QString saveFile(QWidget* parent, const QString& filter) override;
 
@@ -22,6 +24,10 @@ class RecordingDialogs : public UserDialogs {
   QStringList questions;
   QList<bool> answers;
   QStringList paths;
+  // The Save/Discard/Cancel questions and their answers (Discard when the queue runs dry).
+  QStringList saveQuestions;
+  QList<SaveChoice> saveChoices;
+  QString startFolder;
 };
 
 class RecordingOpener : public SystemOpener {

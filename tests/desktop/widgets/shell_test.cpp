@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ class ShellTest : public QObject {
   void aboutShowsVersion();
   void numbersUseProgramSeparatorsWhileRunning();
   void closeControlDoesNotWriteConfig();
+  void windowPlacesAreKeptInUserSettings();
 
  private:
   void writeFile(const QString& name, const QByteArray& content);
@@ -52,6 +54,7 @@ class ShellTest : public QObject {
 
   std::unique_ptr<QTemporaryDir> folder_;
   std::unique_ptr<QTemporaryDir> dataHome_;
+  std::unique_ptr<QTemporaryDir> settingsHome_;
   RecordingDialogs dialogs_;
   RecordingOpener opener_;
   std::unique_ptr<MainWindow> window_;
@@ -60,6 +63,9 @@ class ShellTest : public QObject {
 void ShellTest::init() {
   folder_ = std::make_unique<QTemporaryDir>();
   dataHome_ = std::make_unique<QTemporaryDir>();
+  // The user's own settings are never read or written by a test.
+  settingsHome_ = std::make_unique<QTemporaryDir>();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome_->path());
   dialogs_ = RecordingDialogs();
   opener_ = RecordingOpener();
 }
@@ -301,6 +307,20 @@ void ShellTest::closeControlDoesNotWriteConfig() {
   window_->close();
   QCOMPARE(ended.count(), 1);
   QCOMPARE(readFile(QStringLiteral("config.txt")), QByteArray("LF=0\nRAL= true\n"));
+}
+
+// The window's size is kept in the user's settings between sessions, not in config.txt.
+void ShellTest::windowPlacesAreKeptInUserSettings() {
+  start();
+  const QSize size = window_->size() + QSize(123, 77);
+  window_->resize(size);
+  QTest::mouseClick(named<QPushButton>(window_.get(), QStringLiteral("CmdExit_0")), Qt::LeftButton);
+  QVERIFY(QFile::exists(settingsHome_->filePath(QStringLiteral("talvor/talvorgui.conf"))));
+  QVERIFY(!readFile(QStringLiteral("config.txt")).contains("geometry"));
+
+  window_.reset();
+  start();
+  QCOMPARE(window_->size(), size);
 }
 
 QTEST_MAIN(ShellTest)

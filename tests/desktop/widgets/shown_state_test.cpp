@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,12 @@ class ShownStateTest : public QObject {
   void projectLoadedDuringARunGetsNoneOfItsResults();
   void cancelReportsTheKernelsEnd_data();
   void cancelReportsTheKernelsEnd();
+  void endingAfterAnEditAsksToSave_data();
+  void endingAfterAnEditAsksToSave();
+  void loadingOverAnEditAsksToSave();
+  void aRunFillsTheResultsTab();
+  void aSavedProjectEntersTheRecentList();
+  void freeEnergiesCarryTheSignNote();
 
  private:
   // Copies example `name` into its own folder of the user's and returns its answer file.
@@ -296,6 +303,140 @@ void ShownStateTest::cancelReportsTheKernelsEnd() {
   QCOMPARE(widget<QLabel>("lblcalculate")->text(), caption);
   QCOMPARE(widget<QTextEdit>("txterrors")->toPlainText(), QStringLiteral("No errors in calculation"));
   QVERIFY(widget<QPushButton>("cmrescopy")->isEnabled());
+}
+
+void ShownStateTest::endingAfterAnEditAsksToSave_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("EXIT") << QStringLiteral("EXIT");
+  QTest::newRow("File > Exit (Ctrl+Q)") << QStringLiteral("quit");
+  QTest::newRow("closing the window") << QStringLiteral("close");
+}
+
+// An edit is never lost without a question: Cancel keeps the program open, Save writes the
+// project before the program ends. config.txt is still written by EXIT only.
+void ShownStateTest::endingAfterAnEditAsksToSave() {
+  QFETCH(QString, how);
+  const auto end = [&] {
+    if (how == QLatin1String("EXIT")) widget<QPushButton>("CmdExit_0")->click();
+    if (how == QLatin1String("quit")) named<QAction>(window_.get(), QStringLiteral("quit"))->trigger();
+    if (how == QLatin1String("close")) window_->close();
+  };
+  QSignalSpy ended(window_.get(), &MainWindow::programEnded);
+  const QString answer = copyExample(QStringLiteral("two-titrations"));
+  window_->loadAnswerFile(answer);
+  typeInto(widget<QLineEdit>("txtname_1"), QStringLiteral("Q"));
+
+  dialogs_.saveChoices = {UserDialogs::SaveChoice::kCancel};
+  end();
+  QCOMPARE(dialogs_.saveQuestions,
+           QStringList{QStringLiteral("The project has changed since it was last saved. Save the changes?")});
+  QCOMPARE(ended.count(), 0);
+  QVERIFY(!QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))));
+
+  const QString saved = QFileInfo(answer).absolutePath() + QStringLiteral("/edited.ans");
+  dialogs_.saveChoices = {UserDialogs::SaveChoice::kSave};
+  dialogs_.paths = QStringList{saved};
+  end();
+  QCOMPARE(dialogs_.saveQuestions.size(), 2);
+  QCOMPARE(ended.count(), 1);
+  QVERIFY(QFile::exists(saved));
+  QCOMPARE(QFile::exists(appFolder_->filePath(QStringLiteral("config.txt"))), how != QLatin1String("close"));
+}
+
+// A project just loaded or saved has nothing to lose; an edit made since is asked about before
+// another load replaces it, and Cancel keeps it.
+void ShownStateTest::loadingOverAnEditAsksToSave() {
+  const QString first = copyExample(QStringLiteral("two-titrations"));
+  window_->loadAnswerFile(first);
+  const QString second = copyExample(QStringLiteral("dimer-titration"));
+  dialogs_.paths = QStringList{second};
+  widget<QPushButton>("CmdLoad")->click();
+  QVERIFY(dialogs_.saveQuestions.isEmpty());
+  QCOMPARE(window_->session().loadedFile(), second);
+
+  typeInto(widget<QLineEdit>("txtname_1"), QStringLiteral("Q"));
+  dialogs_.saveChoices = {UserDialogs::SaveChoice::kCancel};
+  dialogs_.paths = QStringList{first};
+  widget<QPushButton>("CmdLoad")->click();
+  QCOMPARE(dialogs_.saveQuestions.size(), 1);
+  QCOMPARE(window_->session().loadedFile(), second);
+  QCOMPARE(widget<QLineEdit>("txtname_1")->text(), QStringLiteral("Q"));
+}
+
+// The results tab shows a run's results when it ends; "View and copy" then copies the files
+// beside the answer file and shows the same numbers from there.
+void ShownStateTest::aRunFillsTheResultsTab() {
+  const QString answer = copyExample(QStringLiteral("two-titrations"));
+  loadSaveAndCalculate(answer);
+  QVERIFY(runEnded(window_->runs()));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  auto* table = widget<QTableWidget>("MSHFlexGrid2");
+  const auto shown = [&] {
+    QStringList cells{widget<QLineEdit>("txtTotalChi")->text(), widget<QLineEdit>("mskchivalues_2")->text()};
+    for (int r = 0; r < table->rowCount(); ++r)
+      for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    return cells;
+  };
+  const QStringList afterRun = shown();
+  QVERIFY(!widget<QLineEdit>("txtTotalChi")->text().isEmpty());
+  QVERIFY(table->rowCount() > 0);
+  QVERIFY(named<QTableWidget>(window_.get(), QStringLiteral("gridUncertainty"))->rowCount() > 0);
+  const QString copied = QFileInfo(answer).absolutePath() + QStringLiteral("/run.res");
+  QVERIFY(!QFile::exists(copied));
+
+  widget<QPushButton>("cmrescopy")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QVERIFY(QFile::exists(copied));
+  QCOMPARE(shown(), afterRun);
+}
+
+// Saving as a new file lists it first among the recent files, and the file dialogs open in its
+// folder; entries that hold no file are not shown.
+void ShownStateTest::aSavedProjectEntersTheRecentList() {
+  const auto entry = [&](int i) { return named<QAction>(window_.get(), QStringLiteral("mnurecentfile_%1").arg(i)); };
+  QVERIFY(!entry(0)->isVisible());
+  const QString answer = copyExample(QStringLiteral("two-titrations"));
+  window_->loadAnswerFile(answer);
+  QCOMPARE(dialogs_.startFolder, QFileInfo(answer).absolutePath());
+
+  QDir(userFolder_->path()).mkpath(QStringLiteral("saved here"));
+  const QString saved = userFolder_->filePath(QStringLiteral("saved here/my project.ans"));
+  dialogs_.paths = QStringList{saved};
+  widget<QPushButton>("CmdSave")->click();
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  QCOMPARE(entry(0)->text(), QStringLiteral("&1 ") + saved);
+  QCOMPARE(entry(1)->text(), QStringLiteral("&2 ") + answer);
+  QVERIFY(entry(0)->isVisible() && entry(1)->isVisible());
+  QVERIFY(!entry(2)->isVisible());
+  QCOMPARE(dialogs_.startFolder, QFileInfo(saved).absolutePath());
+}
+
+// A free energy of the results says how its sign relates to the textbook's, on the screen and in
+// the cells copied from it; a signal row says nothing of the kind.
+void ShownStateTest::freeEnergiesCarryTheSignNote() {
+  loadSaveAndCalculate(copyExample(QStringLiteral("two-titrations")));
+  QVERIFY(runEnded(window_->runs()));
+  auto* table = widget<QTableWidget>("MSHFlexGrid2");
+  int energy = -1;
+  int signal = -1;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const QString label = table->verticalHeaderItem(r)->text();
+    if (energy < 0 && label.contains(QStringLiteral("Site:")) && !label.startsWith(QStringLiteral("OBS:"))) energy = r;
+    if (signal < 0 && label.startsWith(QStringLiteral("OBS:"))) signal = r;
+  }
+  QVERIFY(energy >= 0 && signal >= 0);
+  const QString tip = table->verticalHeaderItem(energy)->toolTip();
+  QVERIFY2(tip.contains(QStringLiteral("textbook")) && tip.contains(QStringLiteral("negative")), qPrintable(tip));
+  QCOMPARE(table->item(energy, 0)->toolTip(), tip);
+  QCOMPARE(table->verticalHeaderItem(signal)->toolTip(), QString());
+
+  table->clearSelection();
+  table->setRangeSelected(QTableWidgetSelectionRange(energy, 0, energy, 0), true);
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+  QCOMPARE(lines.value(0), tip);
+  QVERIFY(lines.value(2).startsWith(table->verticalHeaderItem(energy)->text() + u'\t'));
 }
 
 QTEST_MAIN(ShownStateTest)
