@@ -94,6 +94,22 @@ void styleAxis(QCPAxis* axis, const Style& s, bool labels) {
 }
 
 // Left and bottom axes with labels, top and right closing the frame with the same ticks.
+// The legend in a row of its own above the panels, outside the data, `wrap` entries a line.
+void placeLegendAbove(QCustomPlot& plot, const Style& s, int wrap) {
+  plot.legend->setVisible(true);
+  plot.legend->setFont(s.font(7.5));
+  plot.legend->setBorderPen(Qt::NoPen);
+  plot.legend->setBrush(Qt::NoBrush);
+  plot.legend->setIconSize(s.px(12), s.px(6));
+  plot.legend->setRowSpacing(0);
+  plot.legend->setColumnSpacing(s.px(6));
+  plot.legend->setMargins(QMargins(s.px(2), s.px(3), s.px(2), 0));
+  plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot.legend->setWrap(wrap);
+  plot.plotLayout()->insertRow(0);
+  plot.plotLayout()->addElement(0, 0, plot.legend);
+}
+
 void styleRect(QCPAxisRect* rect, const Style& s, const QSharedPointer<QCPAxisTicker>& xTicker, bool logX,
                bool xLabels, const QCPRange& xRange, const QCPRange& yRange, int minimumYTicks = 4) {
   rect->setupFullAxesBox(false);
@@ -210,18 +226,7 @@ void buildFigure(QCustomPlot& plot, const FigureData& data, const FigureOptions&
   plot.plotLayout()->setRowSpacing(s.px(2));
 
   // The legend above the panels, outside the data.
-  plot.legend->setVisible(true);
-  plot.legend->setFont(s.font(7.5));
-  plot.legend->setBorderPen(Qt::NoPen);
-  plot.legend->setBrush(Qt::NoBrush);
-  plot.legend->setIconSize(s.px(12), s.px(6));
-  plot.legend->setRowSpacing(0);
-  plot.legend->setColumnSpacing(s.px(6));
-  plot.legend->setMargins(QMargins(s.px(2), s.px(3), s.px(2), 0));
-  plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-  plot.legend->setWrap(options.size == FigureSize::kDouble ? 4 : 2);
-  plot.plotLayout()->insertRow(0);
-  plot.plotLayout()->addElement(0, 0, plot.legend);
+  placeLegendAbove(plot, s, options.size == FigureSize::kDouble ? 4 : 2);
   plot.legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   plot.plotLayout()->setRowStretchFactors({0.01, 3.0, fractions ? 2.0 : 1.2});
 
@@ -395,18 +400,7 @@ void buildProfileFigure(QCustomPlot& plot, const ProfileFigure& profile, double 
   ax->setLabel(QString::fromStdString(profileAxisTitle(profile)));
   ay->setLabel(QStringLiteral("χ²"));
 
-  plot.legend->setVisible(true);
-  plot.legend->setFont(s.font(7.5));
-  plot.legend->setBorderPen(Qt::NoPen);
-  plot.legend->setBrush(Qt::NoBrush);
-  plot.legend->setIconSize(s.px(12), s.px(6));
-  plot.legend->setRowSpacing(0);
-  plot.legend->setColumnSpacing(s.px(6));
-  plot.legend->setMargins(QMargins(s.px(2), s.px(3), s.px(2), 0));
-  plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-  plot.legend->setWrap(2);
-  plot.plotLayout()->insertRow(0);
-  plot.plotLayout()->addElement(0, 0, plot.legend);
+  placeLegendAbove(plot, s, 2);
   plot.plotLayout()->setRowStretchFactors({0.01, 1.0});
 
   const QColor colour(figureColour(0));

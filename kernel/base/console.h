@@ -31,4 +31,19 @@ class Console {
   virtual void flush() {}
 };
 
+// A console that shows nothing and answers no question: for work whose lines nobody reads (the
+// refits of Monte Carlo and multistart, the names of files removed unasked).
+class SilentConsole : public Console {
+ public:
+  void line(std::string_view) override {}
+  void errorLine(std::string_view) override {}
+  bool readLine(std::string& text) override {
+    text.clear();
+    return false;
+  }
+  bool keyPressed() override { return false; }
+  char readKey() override { return 0; }
+  void pause() override {}
+};
+
 }  // namespace talvor

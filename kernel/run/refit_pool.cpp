@@ -19,20 +19,6 @@ namespace {
 // How often the caller's thread asks the callback while the workers refit.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-// A refit's console: its iteration lines are of no use to anyone.
-class SilentConsole : public Console {
- public:
-  void line(std::string_view) override {}
-  void errorLine(std::string_view) override {}
-  bool readLine(std::string& text) override {
-    text.clear();
-    return false;
-  }
-  bool keyPressed() override { return false; }
-  char readKey() override { return 0; }
-  void pause() override {}
-};
-
 // What every job's fit sees: continue, or quit after the caller's Q.
 class SharedCommand : public IterationCallback {
  public:

@@ -165,21 +165,6 @@ bool askConfidence(const KernelState& state, Console& console, const RunRequest&
   }
 }
 
-// Takes the note that a derived name had no extension: the names of files removed unasked
-// print nothing.
-class SilentConsole : public Console {
- public:
-  void line(std::string_view) override {}
-  void errorLine(std::string_view) override {}
-  bool readLine(std::string& text) override {
-    text.clear();
-    return false;
-  }
-  bool keyPressed() override { return false; }
-  char readKey() override { return 0; }
-  void pause() override {}
-};
-
 // A new analysis makes the limits of an earlier scan wrong: they go before anything is fitted.
 void removeScanFiles(const KernelState& state) {
   SilentConsole silent;

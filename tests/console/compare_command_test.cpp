@@ -16,6 +16,7 @@
 #include "kernel/run/json_reader.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
+#include "support/fit_summary_json.h"
 #include "support/recording_console.h"
 #include "support/simulated_binding.h"
 #include "support/temp_dir.h"
@@ -24,6 +25,8 @@ namespace talvor {
 namespace {
 
 using testing::RecordingConsole;
+using testing::readText;
+using testing::summaryOf;
 using testing::TempDir;
 
 // Data of the given second energy with a first of 7.0.
@@ -44,15 +47,6 @@ std::filesystem::path fit(const TempDir& dir, const std::string& name, int compl
   std::filesystem::current_path(dir.path());
   EXPECT_TRUE(console.saw("Return from global KERNEL")) << name;
   return folder;
-}
-
-JsonValue summaryOf(const std::filesystem::path& folder) {
-  std::ifstream in(folder / "t.json");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  JsonValue json;
-  std::string error;
-  EXPECT_TRUE(parseJson(text, json, error)) << error;
-  return json;
 }
 
 std::string compareOutput(const std::vector<std::string>& paths, int& code) {

@@ -16,6 +16,7 @@
 #include "kernel/run/json_reader.h"
 #include "kernel/run/run_request.h"
 #include "kernel/run/run_sequence.h"
+#include "support/fit_summary_json.h"
 #include "support/recording_console.h"
 #include "support/simulated_binding.h"
 #include "support/temp_dir.h"
@@ -24,19 +25,9 @@ namespace talvor {
 namespace {
 
 using testing::RecordingConsole;
+using testing::readText;
+using testing::summaryOf;
 using testing::TempDir;
-
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-JsonValue summaryOf(const std::filesystem::path& folder) {
-  JsonValue json;
-  std::string error;
-  EXPECT_TRUE(parseJson(readText(folder / "t.json"), json, error)) << error;
-  return json;
-}
 
 // "Final chisquare =" of the result file.
 double resultChiSquare(const std::filesystem::path& folder) {

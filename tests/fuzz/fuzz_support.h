@@ -56,14 +56,4 @@ inline bool plainFileName(std::string_view name) {
   return true;
 }
 
-class SilentConsole : public Console {
- public:
-  void line(std::string_view) override {}
-  void errorLine(std::string_view) override {}
-  bool readLine(std::string&) override { return false; }
-  bool keyPressed() override { return false; }
-  char readKey() override { return 0; }
-  void pause() override {}
-};
-
 }  // namespace talvor::fuzz
