@@ -29,6 +29,9 @@ class Console {
   // after each evaluation pass of a fit and at the end of a run, so the operator follows the fit.
   // Error lines, prompts and pauses show everything before them without it.
   virtual void flush() {}
+  // True when every ordinary line is thrown away unread: the kernel then skips formatting the
+  // bulk lines (one per point of every evaluation pass) that only a reader would need.
+  virtual bool discardsLines() const { return false; }
 };
 
 // A console that shows nothing and answers no question: for work whose lines nobody reads (the
@@ -44,6 +47,7 @@ class SilentConsole : public Console {
   bool keyPressed() override { return false; }
   char readKey() override { return 0; }
   void pause() override {}
+  bool discardsLines() const override { return true; }
 };
 
 }  // namespace talvor

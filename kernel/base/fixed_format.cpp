@@ -54,6 +54,19 @@ std::string fitFixed(std::string s, int w) {
   return stars(w);
 }
 
+// 10^k for |k| <= 22, the powers a double holds exactly and their correctly rounded reciprocals
+// (the values std::pow returns for them), without a library call per digit of every number.
+constexpr int kPowerRange = 22;
+constexpr double kPowersOfTen[2 * kPowerRange + 1] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
+    1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+double powerOfTen(int k) {
+  if (k >= -kPowerRange && k <= kPowerRange) return kPowersOfTen[k + kPowerRange];
+  return std::pow(10.0, k);
+}
+
 }  // namespace
 
 std::string formatI(int64_t value, int w) {
@@ -119,13 +132,13 @@ std::string formatG(float value, int w, int d) {
   // reference run-time does; the float just below a boundary therefore takes the next decade's
   // form. The top boundary 10^d - 0.5 is compared exactly.
   const float a = std::fabs(value);
-  const volatile float half = 0.5f * static_cast<float>(std::pow(10.0, -d));
+  const volatile float half = 0.5f * static_cast<float>(powerOfTen(-d));
   const volatile float factor = 1.0f - half;
-  const volatile float low = 0.1f - 0.5f * static_cast<float>(std::pow(10.0, -d - 1));
-  if (a < low || static_cast<double>(a) >= std::pow(10.0, d) - 0.5) return formatE(value, w, d);
+  const volatile float low = 0.1f - 0.5f * static_cast<float>(powerOfTen(-d - 1));
+  if (a < low || static_cast<double>(a) >= powerOfTen(d) - 0.5) return formatE(value, w, d);
   int s = d;
   for (int k = 0; k < d; ++k) {
-    const volatile float bound = static_cast<float>(std::pow(10.0, k)) * factor;
+    const volatile float bound = static_cast<float>(powerOfTen(k)) * factor;
     if (a < bound) {
       s = k;
       break;

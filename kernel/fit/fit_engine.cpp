@@ -128,7 +128,7 @@ bool Engine::derivatives(int e, int slots) {
       }
       shifted[logic] = p[logic];
     }
-    if (settings_.debugEcho)
+    if (settings_.debugEcho && !console_.discardsLines())
       for (int i = curve.firstPoint; i <= curve.lastPoint; ++i)
         console_.line(ListLine() << "Deriv. of " << i << j << " = " << column[i]);
   }
@@ -185,7 +185,8 @@ Engine::Pass Engine::evaluationPass(bool& stopRequested) {
         return Pass::kFatal;
       }
     }
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) console_.line(ListLine() << work_.model[i] << i);
+    if (!console_.discardsLines())
+      for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) console_.line(ListLine() << work_.model[i] << i);
     float sum = 0.0f;
     const float chi = experimentChiSquare(state_, e, work_.model, sum);
     if (!std::isfinite(sum)) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,6 +87,86 @@ void checkWriteFile(const std::string& name) {
 TEST(FixedFormatWrite, MatchesEditDescriptorVectors) { checkWriteFile("fortran-write.tsv"); }
 
 TEST(FixedFormatWrite, MatchesGeneralFormBoundarySweep) { checkWriteFile("fortran-write-gsweep.tsv"); }
+
+// An independent formatter for the checks below: digits from the C library's printf in the "C"
+// locale, laid into the field by the edit-descriptor rules written out again here.
+std::string fitReference(std::string s, int w) {
+  if (static_cast<int>(s.size()) > w) {
+    const size_t zero = s[0] == '-' ? 1 : 0;
+    if (s.compare(zero, 2, "0.") == 0) s.erase(zero, 1);
+  }
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<size_t>(w), '*');
+  return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+
+std::string printfF(float v, int w, int d) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(v));
+  std::string s = buf;
+  if (d == 0) s += '.';
+  return fitReference(s, w);
+}
+
+std::string printfE(float v, int w, int d) {
+  std::string digits(static_cast<size_t>(d), '0');
+  int exponent = 0;
+  if (v != 0.0f) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(static_cast<double>(v)));
+    digits.clear();
+    const char* c = buf;
+    for (; *c != 'e'; ++c)
+      if (*c != '.') digits += *c;
+    exponent = std::atoi(c + 1) + 1;
+  }
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return fitReference(std::string(std::signbit(v) ? "-" : "") + "0." + digits + tail, w);
+}
+
+// Gw.d by its definition: the value rounded to d significant digits decides between the fixed
+// form (0.1 <= rounded < 10^d, with d - (digits before the point) decimals) and the exponent form.
+std::string printfG(float v, int w, int d) {
+  if (v == 0.0f) return printfF(v, w - 4, d - 1) + "    ";
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*e", d - 1, static_cast<double>(v));
+  const int decade = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+  if (decade < 0 || decade > d) return printfE(v, w, d);
+  std::snprintf(buf, sizeof buf, "%.*f", d - decade, static_cast<double>(v));
+  std::string fixed = buf;
+  if (d == decade) fixed += '.';
+  return fitReference(fixed, w - 4) + "    ";
+}
+
+// Values at the edges of the fixed and exponent forms: zeros, negatives, rounding that carries
+// into a new digit (9.9996 to 10.000), the largest and smallest floats, fields too narrow.
+TEST(FixedFormatWrite, AgreesWithThePrintfOfTheCLibrary) {
+  const float values[] = {0.0f,      -0.0f,     1.0f,       -1.0f,       0.5f,        0.125f,     9.9996f,
+                          -9.9996f,  99.9951f,  0.0999996f, 0.1f,        -0.00123456f, 5e-5f,      2.5f,
+                          123456.7f, -123456.7f, 999999.5f, 1234567.0f, 1e-30f,      1.17549435e-38f, 1e-45f,
+                          3.4e38f,   -3.4e38f,  6.02214e23f, 1e10f,      0.3333333f, 7.0f,        42.42f};
+  struct Descriptor {
+    char kind;
+    int w, d;
+  } descriptors[] = {{'F', 10, 3}, {'F', 6, 2}, {'F', 4, 1}, {'F', 5, 0},   {'F', 14, 7}, {'E', 12, 4},
+                     {'E', 9, 2},  {'E', 15, 7}, {'E', 6, 3}, {'G', 15, 7}, {'G', 12, 4}, {'G', 10, 3}, {'G', 8, 5}};
+  for (float v : values) {
+    for (const Descriptor& f : descriptors) {
+      SCOPED_TRACE(std::string(1, f.kind) + std::to_string(f.w) + "." + std::to_string(f.d) + " of " +
+                   std::to_string(v));
+      switch (f.kind) {
+        case 'F':
+          EXPECT_EQ(formatF(v, f.w, f.d), printfF(v, f.w, f.d));
+          break;
+        case 'E':
+          EXPECT_EQ(formatE(v, f.w, f.d), printfE(v, f.w, f.d));
+          break;
+        default:
+          EXPECT_EQ(formatG(v, f.w, f.d), printfG(v, f.w, f.d));
+      }
+    }
+  }
+}
 
 TEST(FixedFormatRead, MatchesFormattedReadVectors) {
   for (const auto& row : readTsv("fortran-read.tsv")) {
