@@ -18,7 +18,30 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
   // Where the evaluation's fatal messages go from now on.
   void setConsole(Console& console) { console_ = &console; }
 
-  void beginFit() override { cache_->reset(); }
+  // Every fit forgets what earlier fits left, or starts its speciation from `start` when one was
+  // given: the same start for every fit, so that its results never depend on what ran before.
+  void beginFit() override {
+    if (start_ != nullptr) {
+      *cache_ = *start_;
+      cache_->modelFileChecked = false;
+    } else {
+      cache_->reset();
+    }
+  }
+
+  // The speciation every later fit starts from, kept by the caller for as long as they run.
+  void startFrom(const EvaluationCache& start) { start_ = &start; }
+
+  // The speciation of every equilibrium experiment at `p`, solved from cold, for startFrom.
+  static std::unique_ptr<EvaluationCache> solvedAt(KernelState& state, const ParameterVector& p) {
+    auto start = std::make_unique<EvaluationCache>();
+    auto result = std::make_unique<EvaluationResult>();
+    SilentConsole silent;
+    for (int e = 1; e <= state.experimentCount; ++e)
+      if (state.experiment[e].isEquilibrium() && !EvaluateExperiment(state, e, p, *result, silent, start.get()))
+        return nullptr;
+    return start;
+  }
 
   bool evaluate(int experiment, const ParameterVector& p, ModelValues& model) override {
     if (!state_.experiment[experiment].isEquilibrium()) {
@@ -47,6 +70,7 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
   EvaluationResult result_;
   // Large: kept off the stack of the library's caller.
   std::unique_ptr<EvaluationCache> cache_;
+  const EvaluationCache* start_ = nullptr;
   int unconverged_ = 0;
 };
 

@@ -124,6 +124,9 @@ class ScanRunner {
     }
     refits_.resize(points_.size());
     for (auto& r : refits_) r = std::make_unique<Refit>();
+    // Every refit's speciation starts from the best fit's, which lies among the grid values,
+    // instead of a cold search at every point: the same start whichever thread refits a value.
+    bestSpeciation_ = EquilibriumEvaluator::solvedAt(state, scan.best);
   }
 
   ScanRunEnd run(FitState& fit, ScanProfiles& profiles, Console& console, IterationCallback* callback, int workers);
@@ -133,6 +136,7 @@ class ScanRunner {
   void work(KernelState& state) {
     LineBuffer unused;
     EquilibriumEvaluator evaluator(state, unused);
+    if (bestSpeciation_) evaluator.startFrom(*bestSpeciation_);
     for (;;) {
       const size_t k = next_.fetch_add(1);
       if (k >= points_.size()) return;
@@ -215,6 +219,7 @@ class ScanRunner {
   const float startBoundsP2_;
   std::vector<GridPoint> points_;
   std::vector<std::unique_ptr<Refit>> refits_;
+  std::unique_ptr<EvaluationCache> bestSpeciation_;
   std::atomic<size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable done_;
@@ -268,6 +273,7 @@ ScanRunEnd ScanRunner::run(FitState& fit, ScanProfiles& profiles, Console& conso
   LineBuffer unused;
   std::unique_ptr<EquilibriumEvaluator> evaluator =
       threaded ? nullptr : std::make_unique<EquilibriumEvaluator>(*copies[0], unused);
+  if (evaluator && bestSpeciation_) evaluator->startFrom(*bestSpeciation_);
   RelayedCallback relay(callback, command_);
   int evaluations = 0;
 
