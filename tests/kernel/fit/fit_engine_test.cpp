@@ -60,6 +60,33 @@ TEST(FitEngine, ShowsEveryPassAtItsEndAndStartsItsEvaluatorAfresh) {
   EXPECT_GT(passes, 0);
 }
 
+// A console that throws its lines away is spared the line of every point of every pass; the fit
+// reaches the same values and chi-square as on a console that reads them.
+TEST(FitEngine, ConsoleThatDiscardsLinesGetsNoPointLinesAndTheSameFit) {
+  struct DiscardingConsole : RecordingConsole {
+    bool discardsLines() const override { return true; }
+  };
+  const std::vector<std::vector<testing::Point>> points = {{{0.0f, 2.0f}, {1.0f, 3.0f}, {2.0f, 5.0f}}};
+  auto shown = makeState(points, {1.0f, 1.0f}, {{1, 2}});
+  auto discarded = makeState(points, {1.0f, 1.0f}, {{1, 2}});
+  LineEvaluator shownModel(*shown), discardedModel(*discarded);
+  RecordingConsole reading;
+  DiscardingConsole discarding;
+  FitState shownFit, discardedFit;
+  EXPECT_EQ(runFit(*shown, shownModel, reading, shownFit), runFit(*discarded, discardedModel, discarding, discardedFit));
+  EXPECT_EQ(shownFit.chiSquare, discardedFit.chiSquare);
+  EXPECT_EQ(shown->parameters.value, discarded->parameters.value);
+  // A point's line is its model value and its number; no other line ends in " 3".
+  const auto pointLines = [](const RecordingConsole& c) {
+    return std::count_if(c.lines.begin(), c.lines.end(), [](const std::string& l) {
+      return l.size() > 2 && l.compare(l.size() - 2, 2, " 3") == 0 && l.find('=') == std::string::npos;
+    });
+  };
+  EXPECT_GT(pointLines(reading), 0);
+  EXPECT_EQ(pointLines(discarding), 0);
+  EXPECT_EQ(discarding.saw("Global chisquare iteration #"), true);
+}
+
 TEST(FitEngine, ImprovementEqualToSmallestChangeEndsAsConvergedAndKeepsTheValue) {
   auto state = makeState({{{0.0f, 2.0f}}}, {1.0f}, {{1}});
   state->settings.smallestChange = 0.75f;
