@@ -8,8 +8,8 @@
 
 #include "kernel/base/console.h"
 #include "kernel/base/file_replacement.h"
-#include "kernel/base/run_folder.h"
 #include "kernel/base/fixed_format.h"
+#include "kernel/base/run_folder.h"
 #include "kernel/model/equilibrium_model.h"
 #include "kernel/model/speciation_solver.h"
 #include "kernel/run/result_files.h"
@@ -35,11 +35,14 @@ std::string column(const std::string& text) {
   return text.size() >= kColumnWidth ? " " + text : std::string(kColumnWidth - text.size(), ' ') + text;
 }
 
-// Ten significant digits in exponent form, independent of the locale.
-std::string number(double value) {
+// Ten significant digits in exponent form, independent of the locale, laid into a column at the
+// end of `text` without a string of its own: the file holds thousands of them.
+void appendNumber(std::string& text, double value) {
   char buffer[40];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 9);
-  return column(std::string(buffer, result.ptr));
+  const size_t length = static_cast<size_t>(result.ptr - buffer);
+  text.append(length >= kColumnWidth ? 1 : kColumnWidth - length, ' ');
+  text.append(buffer, length);
 }
 
 std::string coefficientText(float value) {
@@ -105,9 +108,8 @@ void effectiveEnergies(const ModelDefinition& model, const SpeciesEnergies& e, d
       const int element = c.type == ExperimentType::kProt ? 1 : c.type == ExperimentType::kLig1 ? 2 : 3;
       c.total[element] = x * c.scale;
       for (int s = 1; s <= nfe; ++s)
-        out.effective[s] = e.singleEnergy[s] != 0.0f
-                               ? e.singleEnergy[s]
-                               : average(s, [&](int k) { return double(e.isomerEnergy[s][k]); });
+        out.effective[s] = e.singleEnergy[s] != 0.0f ? e.singleEnergy[s]
+                                                     : average(s, [&](int k) { return double(e.isomerEnergy[s][k]); });
       return;
     }
     case ExperimentType::kPres: {
@@ -156,8 +158,16 @@ using SpeciesAmounts = std::array<double, kMaxSpecies + 1>;
 // pi_j), by Newton steps halved while Phi rises, until every balance sum_i a_ij x_i = b_j holds
 // to kModelCurveBalanceTolerance relative. Elements with b_j = 0 are left out and the species
 // holding them get 0. The single-precision solver supplies the start.
+// The element potentials of the last abscissa's solution, the start of the next abscissa's:
+// the curve's abscissae are in order, and neighbours' equilibria lie close together.
+struct BalanceStart {
+  bool valid = false;
+  std::array<int, kMaxElements + 1> used{};
+  std::array<double, kMaxElements + 1> pi{};
+};
+
 bool solveBalances(const ModelDefinition& model, const std::array<double, kMaxSpecies + 1>& g,
-                   const std::array<double, kMaxElements + 1>& b, SpeciesAmounts& amount) {
+                   const std::array<double, kMaxElements + 1>& b, SpeciesAmounts& amount, BalanceStart& previous) {
   const int n = model.species;
   const int elements = model.presentElements;
   const int complexes = n - elements;
@@ -187,21 +197,24 @@ bool solveBalances(const ModelDefinition& model, const std::array<double, kMaxSp
   }
   problem.species = ns;
   problem.elements = m;
-  std::array<float, kMaxSpecies + 1> start{};
-  SpeciationStart warm;
-  solveSpeciation(problem, start, warm);
-  std::array<double, kMaxElements + 1> pi{};
-  for (int j = 1; j <= m; ++j) {
-    if (warm.valid) {
-      pi[j] = warm.potential[j];
-    } else {
-      // The free species of an element has potential 0: ln x = pi.
-      double x = 0.0;
-      for (int s = 1; s <= ns; ++s)
-        if (index[s] == complexes + used[j]) x = start[s];
-      pi[j] = std::log(x > 0.0 ? x : b[used[j]]);
+  // Without the neighbour's solution, or when Newton fails from it, the single-precision solver
+  // supplies the start.
+  const auto coldStart = [&](std::array<double, kMaxElements + 1>& pi) {
+    std::array<float, kMaxSpecies + 1> start{};
+    SpeciationStart warm;
+    solveSpeciation(problem, start, warm);
+    for (int j = 1; j <= m; ++j) {
+      if (warm.valid) {
+        pi[j] = warm.potential[j];
+      } else {
+        // The free species of an element has potential 0: ln x = pi.
+        double x = 0.0;
+        for (int s = 1; s <= ns; ++s)
+          if (index[s] == complexes + used[j]) x = start[s];
+        pi[j] = std::log(x > 0.0 ? x : b[used[j]]);
+      }
     }
-  }
+  };
 
   SpeciesAmounts x{};
   const auto evaluate = [&](const std::array<double, kMaxElements + 1>& p, SpeciesAmounts& out) {
@@ -215,64 +228,81 @@ bool solveBalances(const ModelDefinition& model, const std::array<double, kMaxSp
     for (int j = 1; j <= m; ++j) phi -= b[used[j]] * p[j];
     return phi;
   };
-  double phi = evaluate(pi, x);
-  bool converged = false;
-  for (int iter = 0; iter < kBalanceIterationLimit && std::isfinite(phi); ++iter) {
-    std::array<double, kMaxElements + 1> f{};
-    std::array<std::array<double, kMaxElements + 1>, kMaxElements + 1> jac{};
-    for (int j = 1; j <= m; ++j) f[j] = -b[used[j]];
-    for (int s = 1; s <= ns; ++s)
-      for (int j = 1; j <= m; ++j) {
-        const double ax = problem.coefficient[s][j] * x[s];
-        f[j] += ax;
-        for (int k = 1; k <= m; ++k) jac[j][k] += ax * problem.coefficient[s][k];
+  // Newton steps halved while Phi rises: kSettled, kUnsettled (the iteration limit, x as reached)
+  // or kFailed (no usable step, x is not kept).
+  enum class Newton { kSettled, kUnsettled, kFailed };
+  const auto newton = [&](std::array<double, kMaxElements + 1>& pi) {
+    double phi = evaluate(pi, x);
+    for (int iter = 0; iter < kBalanceIterationLimit && std::isfinite(phi); ++iter) {
+      std::array<double, kMaxElements + 1> f{};
+      std::array<std::array<double, kMaxElements + 1>, kMaxElements + 1> jac{};
+      for (int j = 1; j <= m; ++j) f[j] = -b[used[j]];
+      for (int s = 1; s <= ns; ++s)
+        for (int j = 1; j <= m; ++j) {
+          const double ax = problem.coefficient[s][j] * x[s];
+          f[j] += ax;
+          for (int k = 1; k <= m; ++k) jac[j][k] += ax * problem.coefficient[s][k];
+        }
+      double worst = 0.0;
+      for (int j = 1; j <= m; ++j) worst = std::max(worst, std::fabs(f[j]) / b[used[j]]);
+      if (worst <= kModelCurveBalanceTolerance) return Newton::kSettled;
+      // Gaussian elimination with partial pivoting on the m x m system J step = -F.
+      std::array<double, kMaxElements + 1> step{};
+      for (int j = 1; j <= m; ++j) step[j] = -f[j];
+      for (int col = 1; col <= m; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r <= m; ++r)
+          if (std::fabs(jac[r][col]) > std::fabs(jac[pivot][col])) pivot = r;
+        if (jac[pivot][col] == 0.0) return Newton::kFailed;
+        std::swap(jac[pivot], jac[col]);
+        std::swap(step[pivot], step[col]);
+        for (int r = col + 1; r <= m; ++r) {
+          const double factor = jac[r][col] / jac[col][col];
+          for (int k = col; k <= m; ++k) jac[r][k] -= factor * jac[col][k];
+          step[r] -= factor * step[col];
+        }
       }
-    double worst = 0.0;
-    for (int j = 1; j <= m; ++j) worst = std::max(worst, std::fabs(f[j]) / b[used[j]]);
-    if (worst <= kModelCurveBalanceTolerance) {
-      converged = true;
-      break;
-    }
-    // Gaussian elimination with partial pivoting on the m x m system J step = -F.
-    std::array<double, kMaxElements + 1> step{};
-    for (int j = 1; j <= m; ++j) step[j] = -f[j];
-    for (int col = 1; col <= m; ++col) {
-      int pivot = col;
-      for (int r = col + 1; r <= m; ++r)
-        if (std::fabs(jac[r][col]) > std::fabs(jac[pivot][col])) pivot = r;
-      if (jac[pivot][col] == 0.0) return false;
-      std::swap(jac[pivot], jac[col]);
-      std::swap(step[pivot], step[col]);
-      for (int r = col + 1; r <= m; ++r) {
-        const double factor = jac[r][col] / jac[col][col];
-        for (int k = col; k <= m; ++k) jac[r][k] -= factor * jac[col][k];
-        step[r] -= factor * step[col];
+      for (int col = m; col >= 1; --col) {
+        for (int k = col + 1; k <= m; ++k) step[col] -= jac[col][k] * step[k];
+        step[col] /= jac[col][col];
       }
+      double largest = 0.0;
+      for (int j = 1; j <= m; ++j) largest = std::max(largest, std::fabs(step[j]));
+      double length = largest > 4.0 ? 4.0 / largest : 1.0;
+      std::array<double, kMaxElements + 1> trial{};
+      SpeciesAmounts xTrial{};
+      double phiTrial = 0.0;
+      for (;;) {
+        for (int j = 1; j <= m; ++j) trial[j] = pi[j] + length * step[j];
+        phiTrial = evaluate(trial, xTrial);
+        // Near the minimum Phi is flat to rounding: a full step is then taken as it is.
+        if (std::isfinite(phiTrial) && (phiTrial <= phi + 1e-14 * std::fabs(phi) || length == 1.0)) break;
+        length *= 0.5;
+        if (length < 1e-12) return Newton::kFailed;
+      }
+      pi = trial;
+      x = xTrial;
+      phi = phiTrial;
     }
-    for (int col = m; col >= 1; --col) {
-      for (int k = col + 1; k <= m; ++k) step[col] -= jac[col][k] * step[k];
-      step[col] /= jac[col][col];
-    }
-    double largest = 0.0;
-    for (int j = 1; j <= m; ++j) largest = std::max(largest, std::fabs(step[j]));
-    double length = largest > 4.0 ? 4.0 / largest : 1.0;
-    std::array<double, kMaxElements + 1> trial{};
-    SpeciesAmounts xTrial{};
-    double phiTrial = 0.0;
-    for (;;) {
-      for (int j = 1; j <= m; ++j) trial[j] = pi[j] + length * step[j];
-      phiTrial = evaluate(trial, xTrial);
-      // Near the minimum Phi is flat to rounding: a full step is then taken as it is.
-      if (std::isfinite(phiTrial) && (phiTrial <= phi + 1e-14 * std::fabs(phi) || length == 1.0)) break;
-      length *= 0.5;
-      if (length < 1e-12) return false;
-    }
-    pi = trial;
-    x = xTrial;
-    phi = phiTrial;
+    return Newton::kUnsettled;
+  };
+
+  std::array<double, kMaxElements + 1> pi{};
+  Newton end = Newton::kFailed;
+  if (previous.valid && previous.used == used) {
+    pi = previous.pi;
+    end = newton(pi);
   }
+  if (end != Newton::kSettled) {
+    coldStart(pi);
+    end = newton(pi);
+  }
+  previous.valid = end == Newton::kSettled;
+  previous.used = used;
+  previous.pi = pi;
+  if (end == Newton::kFailed) return false;
   for (int s = 1; s <= ns; ++s) amount[index[s]] = x[s];
-  return converged;
+  return end == Newton::kSettled;
 }
 
 struct CurveRow {
@@ -289,7 +319,8 @@ struct FractionColumn {
   std::string heading;
 };
 
-std::string speciesFormula(const ModelDefinition& model, int s, const std::array<std::string, kMaxElements + 1>& names) {
+std::string speciesFormula(const ModelDefinition& model, int s,
+                           const std::array<std::string, kMaxElements + 1>& names) {
   std::string formula;
   for (int e = 1; e <= model.elements; ++e)
     if (model.entry[s].coefficient[e] > 0.0f) formula += names[e] + coefficientText(model.entry[s].coefficient[e]);
@@ -299,7 +330,9 @@ std::string speciesFormula(const ModelDefinition& model, int s, const std::array
 class ExperimentCurve {
  public:
   ExperimentCurve(const KernelState& state, int experiment, const SpeciesEnergies& energies)
-      : model_(state.model), energies_(energies), prepared_(state.prepared[experiment]),
+      : model_(state.model),
+        energies_(energies),
+        prepared_(state.prepared[experiment]),
         ground_(state.experiment[experiment].ground) {
     base_.type = prepared_.type;
     base_.scale = std::pow(10.0, -static_cast<double>(model_.scalerCode));
@@ -324,7 +357,7 @@ class ExperimentCurve {
     return out;
   }
 
-  CurveRow at(double x, const std::vector<FractionColumn>& columns) const {
+  CurveRow at(double x, const std::vector<FractionColumn>& columns, BalanceStart& start) const {
     DoubleConditions c = base_;
     DoubleEnergies energies;
     effectiveEnergies(model_, energies_, x, c, energies);
@@ -348,12 +381,11 @@ class ExperimentCurve {
     const int complexes = model_.species - model_.presentElements;
     for (int s = 1; s <= complexes; ++s) g[s] = -energies.effective[s] * kInverseGasConstant / c.temperature;
     SpeciesAmounts amount{};
-    row.settled = solveBalances(model_, g, c.total, amount);
+    row.settled = solveBalances(model_, g, c.total, amount, start);
     for (const FractionColumn& col : columns)
-      row.fractions.push_back(c.total[col.element] > 0.0
-                                  ? model_.entry[col.species].coefficient[col.element] * amount[col.species] /
-                                        c.total[col.element]
-                                  : 0.0);
+      row.fractions.push_back(c.total[col.element] > 0.0 ? model_.entry[col.species].coefficient[col.element] *
+                                                               amount[col.species] / c.total[col.element]
+                                                         : 0.0);
     row.signal = observable(c, energies, amount);
     return row;
   }
@@ -417,12 +449,18 @@ class ExperimentCurve {
 
 const char* typeKeyword(ExperimentType type) {
   switch (type) {
-    case ExperimentType::kProt: return "prot";
-    case ExperimentType::kLig1: return "lig1";
-    case ExperimentType::kLig2: return "lig2";
-    case ExperimentType::kFold: return "fold";
-    case ExperimentType::kPres: return "pres";
-    case ExperimentType::kTemp: return "temp";
+    case ExperimentType::kProt:
+      return "prot";
+    case ExperimentType::kLig1:
+      return "lig1";
+    case ExperimentType::kLig2:
+      return "lig2";
+    case ExperimentType::kFold:
+      return "fold";
+    case ExperimentType::kPres:
+      return "pres";
+    case ExperimentType::kTemp:
+      return "temp";
   }
   return "prot";
 }
@@ -430,10 +468,14 @@ const char* typeKeyword(ExperimentType type) {
 // The concentration unit of the model file's scaler code, in ASCII.
 std::string unitName(int scalerCode) {
   switch (scalerCode) {
-    case 3: return "mM";
-    case 6: return "uM";
-    case 9: return "nM";
-    default: return "M";
+    case 3:
+      return "mM";
+    case 6:
+      return "uM";
+    case 9:
+      return "nM";
+    default:
+      return "M";
   }
 }
 
@@ -507,25 +549,26 @@ bool writeModelCurveFile(KernelState& state, const std::array<std::string, kMaxE
 
     const ExperimentCurve model(state, e, energies);
     const std::vector<FractionColumn> columns = model.columns(elementNames);
-    text += " Experiment " + std::to_string(e) + " points " + std::to_string(xs.size()) + " type " +
-            typeKeyword(type) + " observable " + trimmedText(record.ground.observable) + " unit " + unitName(state.model.scalerCode) +
-            " file " + record.dataFileName +
-            "\n";
+    text += " Experiment " + std::to_string(e) + " points " + std::to_string(xs.size()) + " type " + typeKeyword(type) +
+            " observable " + trimmedText(record.ground.observable) + " unit " + unitName(state.model.scalerCode) +
+            " file " + record.dataFileName + "\n";
     text += column("x") + column("signal");
     for (const FractionColumn& c : columns) text += column(c.heading);
     text += "\n";
     int unsettled = 0;
+    BalanceStart start;
     for (double x : xs) {
       const double at = x == 0.0 && isTitration(type) ? kZeroLimitFactor * smallestPositive : x;
-      const CurveRow row = model.at(at, columns);
+      const CurveRow row = model.at(at, columns, start);
       if (!row.settled) ++unsettled;
-      text += number(x) + number(row.signal);
-      for (double f : row.fractions) text += number(f);
+      appendNumber(text, x);
+      appendNumber(text, row.signal);
+      for (double f : row.fractions) appendNumber(text, f);
       text += "\n";
     }
     if (unsettled > 0)
-      console.line(ListLine() << "Model curve of experiment " << e << ": the speciation did not settle at "
-                              << unsettled << " abscissae.");
+      console.line(ListLine() << "Model curve of experiment " << e << ": the speciation did not settle at " << unsettled
+                              << " abscissae.");
   }
   std::string error;
   if (!replaceFile(inRunFolder(state.folder, fileName), text, Durability::kRegenerable, error)) {
