@@ -357,6 +357,10 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
       problem.potential[complexes + j] = 0.0f;
       problem.start[complexes + j] = conditions.total[j];
     }
+    // A point the cache holds nothing for yet starts from the point before it, whose conditions
+    // are the nearest at hand, instead of a cold search.
+    if (cache != nullptr && !cache->start[experiment][i].valid && i > 1)
+      cache->start[experiment][i] = cache->start[experiment][i - 1];
     const SpeciationOutcome outcome = cache != nullptr ? solveSpeciation(problem, amount, cache->start[experiment][i])
                                                        : solveSpeciation(problem, amount);
     if (outcome != SpeciationOutcome::kConverged) ++out.unconvergedPoints;
