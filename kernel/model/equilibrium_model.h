@@ -92,8 +92,9 @@ struct EvaluationCache {
 // vector p, indexed by logic number. The model file is parsed again only when it has changed
 // (state.model, state.modelStamp), and the experiment is then checked again. With a `cache`, the
 // model file's identity is checked once per fit (the first evaluation after cache->reset()) and
-// the speciation starts from the cache. Returns false when the run must stop: the fatal message
-// has been printed and the operator asked to press Enter.
+// the speciation starts from the cache (a point it holds nothing for from the point before it).
+// Returns false when the run must stop: the fatal message has been printed and the operator
+// asked to press Enter.
 bool EvaluateExperiment(KernelState& state, int experiment, const std::array<float, kMaxParameters + 1>& p,
                         EvaluationResult& out, Console& console, EvaluationCache* cache = nullptr);
 
