@@ -67,6 +67,23 @@ double powerOfTen(int k) {
   return std::pow(10.0, k);
 }
 
+// The decimals of Gw.d's fixed form for a finite, non-zero value, or -1 for its exponent form.
+// The decade boundaries 10^s (1 - 0.5 10^-d) are computed in single precision, as the reference
+// run-time does; the float just below a boundary therefore takes the next decade's form. The top
+// boundary 10^d - 0.5 is compared exactly.
+int generalDecimals(float value, int d) {
+  const float a = std::fabs(value);
+  const volatile float half = 0.5f * static_cast<float>(powerOfTen(-d));
+  const volatile float factor = 1.0f - half;
+  const volatile float low = 0.1f - 0.5f * static_cast<float>(powerOfTen(-d - 1));
+  if (a < low || static_cast<double>(a) >= powerOfTen(d) - 0.5) return -1;
+  for (int k = 0; k < d; ++k) {
+    const volatile float bound = static_cast<float>(powerOfTen(k)) * factor;
+    if (a < bound) return d - k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string formatI(int64_t value, int w) {
@@ -128,26 +145,25 @@ std::string formatG(float value, int w, int d) {
     std::string s = fixedDigits(value, d > 0 ? d - 1 : 0);
     return fitFixed(s, fw) + blanks(4);
   }
-  // The decade boundaries 10^s (1 - 0.5 10^-d) are computed in single precision, as the
-  // reference run-time does; the float just below a boundary therefore takes the next decade's
-  // form. The top boundary 10^d - 0.5 is compared exactly.
-  const float a = std::fabs(value);
-  const volatile float half = 0.5f * static_cast<float>(powerOfTen(-d));
-  const volatile float factor = 1.0f - half;
-  const volatile float low = 0.1f - 0.5f * static_cast<float>(powerOfTen(-d - 1));
-  if (a < low || static_cast<double>(a) >= powerOfTen(d) - 0.5) return formatE(value, w, d);
-  int s = d;
-  for (int k = 0; k < d; ++k) {
-    const volatile float bound = static_cast<float>(powerOfTen(k)) * factor;
-    if (a < bound) {
-      s = k;
-      break;
-    }
-  }
-  return fitFixed(fixedDigits(value, d - s), w - 4) + blanks(4);
+  const int decimals = generalDecimals(value, d);
+  if (decimals < 0) return formatE(value, w, d);
+  return fitFixed(fixedDigits(value, decimals), w - 4) + blanks(4);
 }
 
+// G15.7 without its blanks. The fixed form of seven significant digits takes at most ten
+// characters and the exponent form fourteen, so both always fit their fields; the common fixed
+// form is written straight from the digits.
 std::string listReal(float value) {
+  if (std::isfinite(value) && value != 0.0f) {
+    const int decimals = generalDecimals(value, 7);
+    if (decimals >= 0) {
+      char buf[64];
+      buf[0] = ' ';
+      auto r = std::to_chars(buf + 1, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, decimals);
+      if (decimals == 0) *r.ptr++ = '.';
+      return std::string(buf, r.ptr);
+    }
+  }
   std::string g = formatG(value, 15, 7);
   const size_t first = g.find_first_not_of(' ');
   const size_t last = g.find_last_not_of(' ');

@@ -141,15 +141,15 @@ std::string printfG(float v, int w, int d) {
 // Values at the edges of the fixed and exponent forms: zeros, negatives, rounding that carries
 // into a new digit (9.9996 to 10.000), the largest and smallest floats, fields too narrow.
 TEST(FixedFormatWrite, AgreesWithThePrintfOfTheCLibrary) {
-  const float values[] = {0.0f,      -0.0f,     1.0f,       -1.0f,       0.5f,        0.125f,     9.9996f,
-                          -9.9996f,  99.9951f,  0.0999996f, 0.1f,        -0.00123456f, 5e-5f,      2.5f,
-                          123456.7f, -123456.7f, 999999.5f, 1234567.0f, 1e-30f,      1.17549435e-38f, 1e-45f,
-                          3.4e38f,   -3.4e38f,  6.02214e23f, 1e10f,      0.3333333f, 7.0f,        42.42f};
+  const float values[] = {0.0f,      -0.0f,      1.0f,   -1.0f,           0.5f,   0.125f,  9.9996f,   -9.9996f,
+                          99.9951f,  0.0999996f, 0.1f,   -0.00123456f,    5e-5f,  2.5f,    123456.7f, -123456.7f,
+                          999999.5f, 1234567.0f, 1e-30f, 1.17549435e-38f, 1e-45f, 3.4e38f, -3.4e38f,  6.02214e23f,
+                          1e10f,     0.3333333f, 7.0f,   42.42f};
   struct Descriptor {
     char kind;
     int w, d;
-  } descriptors[] = {{'F', 10, 3}, {'F', 6, 2}, {'F', 4, 1}, {'F', 5, 0},   {'F', 14, 7}, {'E', 12, 4},
-                     {'E', 9, 2},  {'E', 15, 7}, {'E', 6, 3}, {'G', 15, 7}, {'G', 12, 4}, {'G', 10, 3}, {'G', 8, 5}};
+  } descriptors[] = {{'F', 10, 3}, {'F', 6, 2}, {'F', 4, 1},  {'F', 5, 0},  {'F', 14, 7}, {'E', 12, 4}, {'E', 9, 2},
+                     {'E', 15, 7}, {'E', 6, 3}, {'G', 15, 7}, {'G', 12, 4}, {'G', 10, 3}, {'G', 8, 5}};
   for (float v : values) {
     for (const Descriptor& f : descriptors) {
       SCOPED_TRACE(std::string(1, f.kind) + std::to_string(f.w) + "." + std::to_string(f.d) + " of " +
@@ -165,6 +165,11 @@ TEST(FixedFormatWrite, AgreesWithThePrintfOfTheCLibrary) {
           EXPECT_EQ(formatG(v, f.w, f.d), printfG(v, f.w, f.d));
       }
     }
+    // A list line's real is G15.7 without its blanks.
+    const std::string g = printfG(v, 15, 7);
+    EXPECT_EQ(listReal(v),
+              " " + g.substr(g.find_first_not_of(' '), g.find_last_not_of(' ') - g.find_first_not_of(' ') + 1))
+        << v;
   }
 }
 
