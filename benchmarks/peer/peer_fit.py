@@ -360,7 +360,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("folder")
     parser.add_argument("--answer", default="t.ans")
-    parser.add_argument("--repeat", type=int, default=1, help="fits from the initial values, each timed")
+    parser.add_argument("--repeat", type=int, default=1, help="timed fits from the initial values, after one untimed")
     parser.add_argument("--scan", action="append", default=[], metavar="L:LO:HI:STEP")
     parser.add_argument("--monte-carlo", type=int, default=0, metavar="N")
     parser.add_argument("--seed", type=int, default=1)
@@ -372,13 +372,16 @@ def main():
 
     project = Project(options.folder, options.answer)
     free = project.free
+    # One fit before the timed ones: SciPy's first call pays for lazy imports and set-up that a
+    # session pays once.
     fit_ms = []
-    for _ in range(max(1, options.repeat)):
+    for _ in range(1 + max(1, options.repeat)):
         project.reset()
         start = time.process_time()
         best = fit(project, project.start(), free)
         chisquare, sum_of_squares = project.chisquare(best)
         fit_ms.append(cpu_ms(start))
+    fit_ms = fit_ms[1:]
     report = {
         "chisquare": chisquare,
         "sum_of_squares": sum_of_squares,
