@@ -7,6 +7,8 @@ project. Prints median CPU times and the ratios:
   three-experiments the kernel's scan on one thread and on two (CPU and wall, TALVOR_THREADS);
 - 200 parametric Monte Carlo refits of three-experiments (talvor --monte-carlo 200) against the
   peer's 200 refits warm-started from the best fit.
+The kernel's scan and Monte Carlo are also shown alone: the whole run's median less the median
+of a run with the fit only.
 The grid of a scan is the kernel's best fit plus and minus three standard errors.
 
 Usage: compare.py TALVOR EXAMPLES_DIR PEER_FIT [PYTHON]
@@ -131,10 +133,13 @@ def main():
                 figures["cpu"].append(cpu)
                 figures["wall"].append(wall)
         print()
-        print("%-22s %6s %12s %14s %7s" % ("scan, 20 per parameter", "params", "kernel run", "peer scan", "ratio"))
+        print("%-22s %6s %12s %7s %12s %7s" % ("scan, 20 per parameter", "params", "kernel run", "ratio",
+                                                "kernel scan", "ratio"))
         for p in examples_only:
             k, q = median(p.kernel_scan), median(p.peer_scan)
-            print("%-22s %6d %9.2f ms %11.2f ms %6.1fx" % (p.name, p.scan_answers.count("\nt\n"), k, q, q / k))
+            alone = k - median(p.kernel_fit)
+            print("%-22s %6d %9.2f ms %6.1fx %9.2f ms %6.1fx   peer scan %.2f ms"
+                  % (p.name, p.scan_answers.count("\nt\n"), k, q / k, alone, q / alone, q))
         c1, w1, c2, w2 = (median(one["cpu"]), median(one["wall"]), median(two["cpu"]), median(two["wall"]))
         print("three-experiments scan run, 1 thread: %.2f ms CPU, %.2f ms wall; 2 threads: %.2f ms CPU, %.2f ms wall "
               "(2-thread wall / (1-thread wall / 2) = %.2f; load average %.1f)"
@@ -153,9 +158,10 @@ def main():
         print()
         for threads in (1, 2):
             k = median(kernel_mc[threads]["cpu"])
-            print("Monte Carlo, %d refits of three-experiments, kernel whole run on %d thread(s): %.1f ms CPU, "
-                  "%.1f ms wall; peer's refits %.1f ms CPU: %.1fx"
-                  % (SAMPLES, threads, k, median(kernel_mc[threads]["wall"]), q, q / k))
+            alone = k - median(three.kernel_fit)
+            print("Monte Carlo, %d refits of three-experiments, kernel on %d thread(s): whole run %.1f ms CPU (%.1fx), "
+                  "%.1f ms wall; refits alone %.1f ms CPU (%.1fx); peer's refits %.1f ms CPU"
+                  % (SAMPLES, threads, k, q / k, median(kernel_mc[threads]["wall"]), alone, q / alone, q))
 
 
 main()
