@@ -198,7 +198,6 @@ class Group:
         self.signal = np.zeros((n, species), dtype=int)
         self.levels = np.zeros((n, 2), dtype=int)
         self.observed = np.zeros(n, dtype=int)
-        self.has_signal = np.zeros((n, species), dtype=bool)
         at = 0
         for _, e in members:
             block = slice(at, at + len(e.y))
@@ -227,7 +226,6 @@ class Group:
                 if "Xval" in text:
                     x += 1
                     self.signal[block, x - 1] = logic
-                    self.has_signal[block, x - 1] = True
             if model.solver == "EQS":
                 element = {"obspr": 0, "obsl1": 1, "obsl2": 2}.get(e.observable)
                 if element is None:
@@ -236,10 +234,9 @@ class Group:
         present = model.present
         self.b = self.totals[:, present]
         self.a = model.stoichiometry[:model.complexes, present]  # complexes x elements
-        stoichiometry = model.stoichiometry
         # Intensity weights a_e(i) QY(i) of the observed element of every point; the totals
         # cancel from the normalised fractions.
-        self.intensity = stoichiometry[:, self.observed].T * model.quantum_yield
+        self.intensity = model.stoichiometry[:, self.observed].T * model.quantum_yield
         self.solution = None
 
     def energies(self, p):
