@@ -3,8 +3,10 @@
 # (cold and warm), one 50-point EvaluateExperiment, a complete fit of the sixteen-experiment
 # benchmark project, a 20-parameter 20-point rigorous scan on one thread and on every core, and
 # the console program's start-up and a whole console run of every bundled example beside a
-# static hello world, the floor of any program's run on this machine. Timings on a shared
-# machine are noisy: compare CPU times, and wall times only on an idle machine.
+# static hello world, the floor of any program's run on this machine; then the same projects by
+# a numpy/SciPy implementation of the analysis (benchmarks/peer/peer_fit.py): fits, scans and
+# Monte Carlo refits beside the kernel's. Timings on a shared machine are noisy: compare CPU
+# times, and wall times only on an idle machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -72,3 +74,13 @@ with tempfile.TemporaryDirectory() as scratch:
         print("whole console run of %s (%d experiments, %d points): %.2f ms CPU, %.2f x the hello world"
               % (name, len(files), points, ms, ms / hello_ms))
 PY
+echo
+echo "== The kernel beside a numpy/SciPy implementation of the same analysis (CPU, medians, interleaved)"
+# Debian's numpy and SciPy for the peer, installed the way scripts/setup.sh installs.
+if ! dpkg-query -W -f='${Status}' python3-scipy 2>/dev/null | grep -q 'install ok installed'; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends python3-scipy
+fi
+/usr/bin/python3 "$root/benchmarks/peer/compare.py" "$build/bin/talvor" "$root/examples" "$root/benchmarks/peer/peer_fit.py"

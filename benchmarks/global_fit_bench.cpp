@@ -1,4 +1,5 @@
-// Wall time and model evaluations of a full global fit of the sixteen-experiment project.
+// Wall time and model evaluations of a full global fit of the sixteen-experiment project, and of
+// the fit summary's covariance at its end.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "benchmark_project.h"
 #include "kernel/base/kernel_settings.h"
 #include "kernel/fit/fit_engine.h"
+#include "kernel/fit/parameter_covariance.h"
 #include "kernel/model/answer_file_reader.h"
 #include "kernel/run/model_evaluator.h"
 #include "support/recording_console.h"
@@ -32,5 +34,20 @@ void BM_GlobalFitSixteenExperiments(benchmark::State& bench) {
   bench.counters["iterations"] = iterations;
 }
 BENCHMARK(BM_GlobalFitSixteenExperiments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SummaryCovarianceSixteenExperiments(benchmark::State& bench) {
+  talvor::testing::TempDir dir;
+  talvor::bench::writeBenchmarkProject(dir.path());
+  talvor::bench::BenchmarkFit run;
+  run.run();
+  talvor::ParameterCovariance covariance;
+  for (auto _ : bench) {
+    if (!talvor::computeParameterCovariance(*run.state, 0, *run.evaluator, run.console, covariance)) {
+      bench.SkipWithError("the covariance was stopped");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_SummaryCovarianceSixteenExperiments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
