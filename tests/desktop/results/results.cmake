@@ -2,7 +2,8 @@
 # graph and covariance window with Qt Test. Both call the real kernel library in a temporary
 # folder.
 add_executable(desktop_results_core_tests results/results_core_test.cpp results/kernel_runner_test.cpp
-                                          results/kernel_folder.cpp results/fit_summary_reader_test.cpp)
+                                          results/kernel_folder.cpp results/fit_summary_reader_test.cpp
+                                          results/parameter_labels_test.cpp)
 target_link_libraries(desktop_results_core_tests PRIVATE talvorgui_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(desktop_results_core_tests PRIVATE TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                               TALVORG_PATH="$<TARGET_FILE:talvorg>")

@@ -253,9 +253,9 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   auto* constants = named<QTableWidget>(tab_.get(), QStringLiteral("gridConstants"));
   auto* status = named<QLabel>(tab_.get(), QStringLiteral("lblFitSummary"));
   QCOMPARE(errors->rowCount(), 4);
-  const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG"), QStringLiteral("1, 2"),
+  const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG P1L1"), QStringLiteral("1, 2"),
                            QStringLiteral("6.99495"), QStringLiteral("0.0108"), QStringLiteral("0.00966")};
-  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval"),  QStringLiteral("1, 2"),
+  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval P1"), QStringLiteral("1, 2"),
                                 QStringLiteral("1"), QStringLiteral("fixed"), QStringLiteral("fixed")};
   for (int c = 0; c < deltaG.size(); ++c) {
     QCOMPARE(errors->item(0, c)->text(), deltaG[c]);
@@ -263,7 +263,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   }
   // One constant per experiment that uses the free energy, in the model's unit, with its Kd.
   QCOMPARE(constants->rowCount(), 2);
-  const QStringList pl{QStringLiteral("1"),     QStringLiteral("2"),         QStringLiteral("1"),
+  const QStringList pl{QStringLiteral("1"),     QStringLiteral("2"),         QStringLiteral("P1L1"),
                        QStringLiteral("291"),   QStringLiteral("0.1791951"), QStringLiteral("0.00334"),
                        QStringLiteral("uM^-1"), QStringLiteral("5.580509"),  QStringLiteral("0.104"),
                        QStringLiteral("uM")};
