@@ -18,6 +18,7 @@ target_sources(talvorgui_widgets PRIVATE
   results/correlation_view.cpp
   results/covariance_window.cpp
   results/fit_graph_window.cpp
+  results/fit_to_screen.cpp
   results/graph_export.cpp
   results/graph_export_bar.cpp
   results/plot_painter.cpp

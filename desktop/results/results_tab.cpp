@@ -23,6 +23,7 @@
 #include "results/compare_window.h"
 #include "results/covariance_window.h"
 #include "results/fit_graph_window.h"
+#include "results/fit_to_screen.h"
 #include "results/refit_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
@@ -144,8 +145,8 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   tables->setChildrenCollapsible(false);
   tables->addWidget(grid_);
   tables->addWidget(uncertainty_ = new UncertaintyPanel);
-  tables->setStretchFactor(0, 3);
-  tables->setStretchFactor(1, 2);
+  tables->setStretchFactor(0, 1);
+  tables->setStretchFactor(1, 1);
   layout->addWidget(tables, 1);
 
   connect(cmdDisplayRes_, &QPushButton::clicked, this, &ResultsTab::displayLastResults);
@@ -166,12 +167,14 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
 
 void ResultsTab::openCompare() {
   if (!compare_) compare_ = new CompareWindow(session_, dialogs_, runs_.runner(), this);
+  fitToScreen(*compare_);
   compare_->show();
   compare_->raise();
 }
 
 void ResultsTab::openRefits() {
   if (!refits_) refits_ = new RefitWindow(session_, dialogs_, runs_, this);
+  fitToScreen(*refits_);
   refits_->show();
   refits_->raise();
 }

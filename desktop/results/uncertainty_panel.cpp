@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -80,6 +80,7 @@ UncertaintyPanel::UncertaintyPanel(QWidget* parent) : QWidget(parent) {
   status_ = caption("lblFitSummary", "");
   status_->setWordWrap(true);
   degrees_ = caption("lblDegreesOfFreedomFree", "");
+  degrees_->setWordWrap(true);
   degrees_->setToolTip(QStringLiteral(
       "The kernel counts points - experiments - free parameters (one degree of freedom per experiment); "
       "the standard count, points - free parameters, is the one other fitting programs use."));
@@ -91,16 +92,18 @@ UncertaintyPanel::UncertaintyPanel(QWidget* parent) : QWidget(parent) {
                                        QStringLiteral("Unit"), QStringLiteral("Kd"), QStringLiteral("Std. error"),
                                        QStringLiteral("Kd unit")});
   correlation_ = new CorrelationView;
-  // The user gives each table the height its rows need.
-  auto* split = new QSplitter(Qt::Vertical);
-  split->setObjectName(QStringLiteral("splitSummaryTables"));
-  split->setChildrenCollapsible(false);
-  split->addWidget(section(caption("lblUncertainty", "Standard errors of the parameters:"), errors_));
-  split->addWidget(section(caption("lblConstants", "Equilibrium constants from the free energies:"), constants_));
-  split->addWidget(correlation_);
+  // One table at a time, each with the whole height: at a scale of 1.5 a 1080-pixel screen
+  // leaves the results tab room for a few rows only.
+  auto* pages = new QTabWidget;
+  pages->setObjectName(QStringLiteral("tabSummaryTables"));
+  pages->addTab(section(caption("lblUncertainty", "Standard errors of the parameters:"), errors_),
+                QStringLiteral("Standard errors"));
+  pages->addTab(section(caption("lblConstants", "Equilibrium constants from the free energies:"), constants_),
+                QStringLiteral("Constants"));
+  pages->addTab(correlation_, QStringLiteral("Correlation"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(split, 1);
+  layout->addWidget(pages, 1);
   layout->addWidget(status_);
   layout->addWidget(degrees_);
 }
