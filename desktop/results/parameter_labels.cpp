@@ -92,6 +92,8 @@ std::map<int, ParameterLabel> parameterLabels(const ProjectModel& project, const
   std::map<int, ParameterLabel> labels;
   for (const SummaryParameterRow& p : summary.parameters) {
     ParameterLabel label;
+    // The descriptor names the kernel's working copy of the model file, not the user's; only a
+    // summary without kinds falls back on it.
     label.name = p.kind.empty() ? p.descriptor : p.kind;
     const auto row = rows.find(p.logic);
     const std::string subject =
