@@ -17,8 +17,8 @@
 #include <QtTest>
 
 #include "core/kernel_runner.h"
+#include "core/grid_copy.h"
 #include "results/sign_note.h"
-#include "shell/grid_keys.h"
 #include "project/session.h"
 #include "results/covariance_window.h"
 #include "results/plot_view.h"
@@ -346,8 +346,7 @@ void ResultsTabTest::correlationViewShadesAndCopiesWithLabels() {
   named<QPushButton>(tab_.get(), QStringLiteral("cmdCopyCorrelation"))->click();
   QCOMPARE(QApplication::clipboard()->text(), whole);
 
-  // Ctrl+C copies the selected block with its labels, even with the grid keys of the program on.
-  GridKeys keys;
+  // Ctrl+C copies the selected block with its labels.
   view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect);
   view->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select);
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
@@ -373,13 +372,9 @@ void ResultsTabTest::copiedSummaryTablesCarryTheSignNote() {
     auto* grid = named<QTableWidget>(tab_.get(), QString::fromLatin1(c.grid));
     QCOMPARE(grid->item(c.row, 1)->toolTip().endsWith(note), c.noted);
   }
-  // The free energy's table and the constants' copy the note as their first line.
-  for (const char* name : {"gridUncertainty", "gridConstants"}) {
-    auto* grid = named<QTableWidget>(tab_.get(), QString::fromLatin1(name));
-    grid->setCurrentCell(0, 1);
-    GridKeys::copySelection(*grid);
-    QCOMPARE(QApplication::clipboard()->text().section(u'\n', 0, 0), note);
-  }
+  // The free energy's table and the constants' give the note to their copies' first line.
+  for (const char* name : {"gridUncertainty", "gridConstants"})
+    QCOMPARE(named<QTableWidget>(tab_.get(), QString::fromLatin1(name))->property(kGridCopyNote).toString(), note);
 }
 
 void ResultsTabTest::covarianceWindowStatesTheLimits() {

@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include "results/fit_to_screen.h"
+#include "results/sign_note.h"
 #include "results/plot_view.h"
 #include "shell/main_window.h"
 #include "support/grid_text.h"
@@ -205,6 +208,20 @@ void ResultsWindowTest::copyShowsTheRunsResults() {
     QCOMPARE(gridText(grid, 5, 2 * e), QStringLiteral("F"));
   }
   QCOMPARE(gridText(grid, 0, 5), QStringLiteral("Link Pattern:"));
+
+  // Ctrl+C in the correlation view copies with the parameters' names (the grid keys that every
+  // table of the program shares leave it alone), and a copy of the standard errors starts with
+  // the sign note.
+  auto* correlation = widget<QTableView>("correlationView");
+  correlation->selectAll();
+  QTest::keyClick(correlation, Qt::Key_C, Qt::ControlModifier);
+  QVERIFY2(QApplication::clipboard()->text().startsWith(QStringLiteral("Correlation\tdeltaG P1L1, exp 1, 2\t")),
+           qPrintable(QApplication::clipboard()->text()));
+  auto* errors = widget<QTableWidget>("gridUncertainty");
+  errors->setCurrentCell(0, 1);
+  QTest::keyClick(errors, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(),
+           QString::fromStdString(signNote()) + QStringLiteral("\nLogic #\tParameter\n1\tdeltaG P1L1\n"));
 
   widget<QPushButton>("cmdcleartable2")->click();
   QCOMPARE(gridText(grid, 1, 1), QString());
@@ -429,6 +446,8 @@ void ResultsWindowTest::sixteenExperimentsFitTheScreen() {
   fitToScreen(*window_);
   QVERIFY(fitsTheScreen(window_.get()));
 
+  // Filled by the run's end alone: experiment 16's free energy near the example's true 7.0.
+  QVERIFY(qAbs(gridText(widget<QTableWidget>("MSHFlexGrid2"), 1, 31).toDouble() - 7.0) < 0.05);
   auto* errors = widget<QTableWidget>("gridUncertainty");
   auto* constants = widget<QTableWidget>("gridConstants");
   QCOMPARE(errors->rowCount(), 4);
