@@ -106,7 +106,8 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   state.markSaved();
 
   restoreWindowPlaces(*window);
-  fitToScreen(*window);
+  // A first start opens within the screen; a place kept from the last session stays as it was.
+  if (!window->testAttribute(Qt::WA_Resized)) fitToScreen(*window);
   MainWindow* shown = window.get();
   QObject::connect(shown, &MainWindow::programEnded, shown, [shown] { keepWindowPlaces(*shown); });
   window->showTab(0);
