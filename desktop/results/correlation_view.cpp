@@ -54,8 +54,9 @@ CorrelationView::CorrelationView(QWidget* parent) : QWidget(parent) {
   view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   view_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  view_->setToolTip(QStringLiteral("Correlation of the fitted parameters: blue positive, red negative, the "
-                                   "deeper the colour the larger |r|. Ctrl+C copies the selected cells."));
+  view_->setToolTip(
+      QStringLiteral("Correlation of the fitted parameters: blue positive, red negative, the "
+                     "deeper the colour the larger |r|. Ctrl+C copies the selected cells."));
   copy_ = new QPushButton(QStringLiteral("Copy"));
   copy_->setObjectName(QStringLiteral("cmdCopyCorrelation"));
   copy_->setToolTip(QStringLiteral("Copies the whole matrix with the parameters' labels, tab-separated"));
@@ -97,8 +98,8 @@ void CorrelationView::showTable(const CorrelationTable& table) {
       item->setTextAlignment(Qt::AlignCenter);
       item->setBackground(colour(shade.background));
       item->setForeground(colour(shade.text));
-      item->setToolTip(QString::fromStdString(table.labels[static_cast<size_t>(r)] + "\n" +
-                                              table.labels[static_cast<size_t>(c)]));
+      item->setToolTip(
+          QString::fromStdString(table.labels[static_cast<size_t>(r)] + "\n" + table.labels[static_cast<size_t>(c)]));
       model_->setItem(r, c, item);
     }
   copy_->setEnabled(n > 0);

@@ -16,8 +16,8 @@ void fitToScreen(QWidget& window) {
   window.resize(wanted.boundedTo(room));
   const QSize size = window.size();
   const int x = std::clamp(window.x(), free.left(), std::max(free.left(), free.right() + 1 - size.width()));
-  const int y = std::clamp(window.y(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height() -
-                                                                            kWindowFrameAllowance.height()));
+  const int y = std::clamp(window.y(), free.top(),
+                           std::max(free.top(), free.bottom() + 1 - size.height() - kWindowFrameAllowance.height()));
   if (x != window.x() || y != window.y()) window.move(x, y);
 }
 

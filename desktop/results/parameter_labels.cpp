@@ -96,8 +96,7 @@ std::map<int, ParameterLabel> parameterLabels(const ProjectModel& project, const
     // summary without kinds falls back on it.
     label.name = p.kind.empty() ? p.descriptor : p.kind;
     const auto row = rows.find(p.logic);
-    const std::string subject =
-        row == rows.end() ? std::string() : rowSubject(project, layout, row->second, p.kind);
+    const std::string subject = row == rows.end() ? std::string() : rowSubject(project, layout, row->second, p.kind);
     if (!subject.empty()) label.name += " " + subject;
     label.experiments = p.experiments;
     labels[p.logic] = label;

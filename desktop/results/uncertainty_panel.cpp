@@ -29,8 +29,7 @@ QTableWidget* table(const char* name, const QStringList& headers) {
   grid->verticalHeader()->hide();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  grid->horizontalHeader()->setMaximumSectionSize(kWidestColumnCharacters *
-                                                  grid->fontMetrics().averageCharWidth());
+  grid->horizontalHeader()->setMaximumSectionSize(kWidestColumnCharacters * grid->fontMetrics().averageCharWidth());
   grid->setTextElideMode(Qt::ElideRight);
   grid->setWordWrap(false);
   grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -81,9 +80,9 @@ UncertaintyPanel::UncertaintyPanel(QWidget* parent) : QWidget(parent) {
   status_->setWordWrap(true);
   degrees_ = caption("lblDegreesOfFreedomFree", "");
   degrees_->setWordWrap(true);
-  degrees_->setToolTip(QStringLiteral(
-      "The kernel counts points - experiments - free parameters (one degree of freedom per experiment); "
-      "the standard count, points - free parameters, is the one other fitting programs use."));
+  degrees_->setToolTip(
+      QStringLiteral("The kernel counts points - experiments - free parameters (one degree of freedom per experiment); "
+                     "the standard count, points - free parameters, is the one other fitting programs use."));
   errors_ =
       table("gridUncertainty", {QStringLiteral("Logic #"), QStringLiteral("Parameter"), QStringLiteral("Expt."),
                                 QStringLiteral("Value"), QStringLiteral("Std. error"), QStringLiteral("Scaled error")});
@@ -140,11 +139,11 @@ void UncertaintyPanel::showSummary(const FitSummaryFile& summary, const ProjectM
     const ParameterLabel& label = labels.at(p.logic);
     const bool freeEnergy = kindIsFreeEnergy(p.kind);
     freeEnergies = freeEnergies || freeEnergy;
-    setRow(errors_, r,
-           {QString::number(p.logic), QString::fromStdString(label.name),
-            QString::fromStdString(label.experimentsText()), text(p.value, kValueDigits),
-            errorText(p, p.standardError), errorText(p, p.standardErrorScaled)},
-           freeEnergy ? note : QString());
+    setRow(
+        errors_, r,
+        {QString::number(p.logic), QString::fromStdString(label.name), QString::fromStdString(label.experimentsText()),
+         text(p.value, kValueDigits), errorText(p, p.standardError), errorText(p, p.standardErrorScaled)},
+        freeEnergy ? note : QString());
   }
   errors_->setProperty(kGridCopyNote, freeEnergies ? note : QString());
   // Every constant comes from a free energy.
@@ -154,18 +153,18 @@ void UncertaintyPanel::showSummary(const FitSummaryFile& summary, const ProjectM
     const SummaryConstantRow& c = summary.constants[static_cast<size_t>(r)];
     setRow(constants_, r,
            {QString::number(c.logic), QString::number(c.experiment),
-            QString::fromStdString(speciesName(project, c.species)),
-            text(c.temperature, kValueDigits), text(c.kUnit, kValueDigits), text(c.kUnitError, kErrorDigits),
-            QString::fromStdString(c.unit), text(c.kdUnit, kValueDigits), text(c.kdUnitError, kErrorDigits),
+            QString::fromStdString(speciesName(project, c.species)), text(c.temperature, kValueDigits),
+            text(c.kUnit, kValueDigits), text(c.kUnitError, kErrorDigits), QString::fromStdString(c.unit),
+            text(c.kdUnit, kValueDigits), text(c.kdUnitError, kErrorDigits),
             c.kdUnit ? QString::fromStdString(inverseUnit(c.unit)) : QString()},
            note);
   }
   correlation_->showTable(correlationTable(summary, labels));
   QString status = QStringLiteral("Fit ended: ") + QString::fromStdString(summary.end);
   if (summary.converged)
-    status += *summary.converged ? QStringLiteral("\nFit converged")
-                                 : QStringLiteral("\nFit stopped before a minimum: ") +
-                                       QString::fromStdString(summary.endDetail);
+    status += *summary.converged
+                  ? QStringLiteral("\nFit converged")
+                  : QStringLiteral("\nFit stopped before a minimum: ") + QString::fromStdString(summary.endDetail);
   status_->setText(status);
   if (summary.degreesOfFreedomFree)
     degrees_->setText(QStringLiteral("Degrees of freedom: %1 (points - experiments - free parameters), %2 "

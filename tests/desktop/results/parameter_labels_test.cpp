@@ -1,12 +1,13 @@
 // Labels of the fitted parameters and the correlation matrix built from a fit summary.
 
+#include "results/parameter_labels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "project/answer_file_writer.h"
 #include "results/correlation_table.h"
-#include "results/parameter_labels.h"
 #include "results/sign_note.h"
 
 using namespace talvorgui;

@@ -6,22 +6,22 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/kernel_runner.h"
 #include "core/grid_copy.h"
-#include "results/sign_note.h"
+#include "core/kernel_runner.h"
 #include "project/session.h"
 #include "results/covariance_window.h"
 #include "results/plot_view.h"
+#include "results/sign_note.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 #include "two_titrations_project.h"
@@ -273,9 +273,9 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   auto* status = named<QLabel>(tab_.get(), QStringLiteral("lblFitSummary"));
   QCOMPARE(errors->rowCount(), 4);
   const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG P1L1"), QStringLiteral("1, 2"),
-                           QStringLiteral("6.99495"), QStringLiteral("0.0108"), QStringLiteral("0.00966")};
+                           QStringLiteral("6.99495"), QStringLiteral("0.0108"),      QStringLiteral("0.00966")};
   const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval P1"), QStringLiteral("1, 2"),
-                                QStringLiteral("1"), QStringLiteral("fixed"), QStringLiteral("fixed")};
+                                QStringLiteral("1"), QStringLiteral("fixed"),   QStringLiteral("fixed")};
   for (int c = 0; c < deltaG.size(); ++c) {
     QCOMPARE(errors->item(0, c)->text(), deltaG[c]);
     QCOMPARE(errors->item(2, c)->text(), fixedSignal[c]);
@@ -297,8 +297,9 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   tab_->displayLastResults();
   QCOMPARE(status->text(), QStringLiteral("Fit ended: no improvement\nFit converged"));
   auto* degrees = named<QLabel>(tab_.get(), QStringLiteral("lblDegreesOfFreedomFree"));
-  QVERIFY(degrees->text().startsWith(QStringLiteral("Degrees of freedom: 26 (points - experiments - free "
-                                                    "parameters), 28 (points - free parameters)")));
+  QVERIFY(
+      degrees->text().startsWith(QStringLiteral("Degrees of freedom: 26 (points - experiments - free "
+                                                "parameters), 28 (points - free parameters)")));
   QVERIFY(!degrees->toolTip().isEmpty());
 
   // A damaged summary says why instead of showing numbers.
@@ -350,9 +351,8 @@ void ResultsTabTest::correlationViewShadesAndCopiesWithLabels() {
   view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect);
   view->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select);
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  QCOMPARE(QApplication::clipboard()->text(),
-           QStringLiteral("Correlation\tdeltaG P1L1, exp 1, 2\tXval P1L1, exp 1, 2\n"
-                          "Xval P1L1, exp 1, 2\t-0.806\t1.000\n"));
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Correlation\tdeltaG P1L1, exp 1, 2\tXval P1L1, exp 1, 2\n"
+                                                             "Xval P1L1, exp 1, 2\t-0.806\t1.000\n"));
 
   // A new run clears what was shown.
   session_->resetResults();

@@ -5,23 +5,23 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
-#include <QHeaderView>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "results/fit_to_screen.h"
-#include "results/sign_note.h"
 #include "results/plot_view.h"
+#include "results/sign_note.h"
 #include "shell/main_window.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
@@ -374,7 +374,8 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   // The kernel's limits of deltaG stand under the plot; a grid of step 0.1 is too coarse for
   // an interval a few hundredths wide, and the label says so.
   const QString limitsText = widget<QLabel>("lblLimits")->text();
-  QVERIFY2(limitsText.startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower ")), qPrintable(limitsText));
+  QVERIFY2(limitsText.startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower ")),
+           qPrintable(limitsText));
   QVERIFY2(limitsText.contains(QStringLiteral("(coarse)")), qPrintable(limitsText));
   QVERIFY(window_->findChild<QWidget*>(QStringLiteral("Form8"))
               ->grab()
