@@ -482,6 +482,8 @@ void ResultsWindowTest::sixteenExperimentsFitTheScreen() {
   copyResults();
   widget<QPushButton>("cmdOKGraph")->click();
   QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("form2"))));
+  widget<QPushButton>("cmdfigure")->click();
+  QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("frmfigure"))));
 }
 
 #include "results_window_test.moc"
