@@ -97,6 +97,7 @@ FigureWindow::FigureWindow(FigureData data, std::vector<ProfileFigure> profiles,
   plotArea_ = new QScrollArea;
   plotArea_->setObjectName(QStringLiteral("figureScroll"));
   plotArea_->setWidgetResizable(true);
+  plotArea_->setFrameShape(QFrame::NoFrame);
   auto* holder = new QWidget;
   plotHolder_ = new QVBoxLayout(holder);
   plotHolder_->setContentsMargins(0, 0, 0, 0);
