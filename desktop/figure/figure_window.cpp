@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/user_dialogs.h"
+#include "results/fit_to_screen.h"
 
 namespace talvorgui {
 
@@ -45,7 +49,9 @@ FigureWindow::FigureWindow(FigureData data, std::vector<ProfileFigure> profiles,
   auto* exportButton = new QPushButton(QStringLiteral("Export..."));
   exportButton->setObjectName(QStringLiteral("cmdfigureexport"));
 
-  auto* experiments = new QGridLayout;
+  auto* experimentsBox = new QWidget;
+  auto* experiments = new QGridLayout(experimentsBox);
+  experiments->setContentsMargins(0, 0, 0, 0);
   for (size_t k = 0; k < data_.experiments.size(); ++k) {
     const FigureExperiment& e = data_.experiments[k];
     auto* shown = new QCheckBox(QStringLiteral("Experiment %1").arg(e.number));
@@ -71,13 +77,33 @@ FigureWindow::FigureWindow(FigureData data, std::vector<ProfileFigure> profiles,
   controls->addWidget(panel_);
   controls->addWidget(sigma_);
   controls->addWidget(new QLabel(QStringLiteral("Experiments and legend")));
-  controls->addLayout(experiments);
+  experiments->setRowStretch(static_cast<int>(data_.experiments.size()), 1);
+  // Sixteen experiments' rows scroll rather than make the window taller than a small screen.
+  auto* experimentsArea = new QScrollArea;
+  experimentsArea->setObjectName(QStringLiteral("figureExperimentsScroll"));
+  experimentsArea->setFrameShape(QFrame::NoFrame);
+  experimentsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  experimentsArea->setWidgetResizable(true);
+  experimentsArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  experimentsArea->setWidget(experimentsBox);
+  experimentsArea->setMinimumWidth(experimentsBox->sizeHint().width() +
+                                   experimentsArea->verticalScrollBar()->sizeHint().width());
+  controls->addWidget(experimentsArea);
   controls->addWidget(exportButton);
   controls->addStretch();
 
-  plotHolder_ = new QVBoxLayout;
+  // The figure keeps its print proportions; on a small screen it scrolls instead of pushing the
+  // window past the screen's edge.
+  plotArea_ = new QScrollArea;
+  plotArea_->setObjectName(QStringLiteral("figureScroll"));
+  plotArea_->setWidgetResizable(true);
+  plotArea_->setFrameShape(QFrame::NoFrame);
+  auto* holder = new QWidget;
+  plotHolder_ = new QVBoxLayout(holder);
+  plotHolder_->setContentsMargins(0, 0, 0, 0);
+  plotArea_->setWidget(holder);
   auto* layout = new QHBoxLayout(this);
-  layout->addLayout(plotHolder_, 1);
+  layout->addWidget(plotArea_, 1);
   layout->addLayout(controls);
 
   connect(figure_, &QComboBox::currentIndexChanged, this, &FigureWindow::rebuild);
@@ -119,6 +145,14 @@ void FigureWindow::rebuild() {
   plotHolder_->addWidget(plot_);
   plot_->show();
   plot_->replot();
+  // Room for the whole figure beside the controls, as far as the screen allows.
+  const int frame = 2 * plotArea_->frameWidth();
+  const QMargins margins = layout()->contentsMargins();
+  const QSize controls = layout()->itemAt(1)->sizeHint();
+  const QSize whole(plot_->width() + frame + layout()->spacing() + controls.width() + margins.left() + margins.right(),
+                    std::max(plot_->height() + frame, controls.height()) + margins.top() + margins.bottom());
+  resize(testAttribute(Qt::WA_Resized) ? size().expandedTo(whole) : whole);
+  fitToScreen(*this);
 }
 
 bool FigureWindow::exportTo(const QString& path) {

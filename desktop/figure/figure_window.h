@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QCustomPlot;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace talvorgui {
@@ -43,6 +44,7 @@ class FigureWindow : public QWidget {
   QCheckBox* sigma_ = nullptr;
   std::vector<QCheckBox*> shown_;
   std::vector<QLineEdit*> labels_;
+  QScrollArea* plotArea_ = nullptr;
   QVBoxLayout* plotHolder_ = nullptr;
   QCustomPlot* plot_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "core/user_dialogs.h"
 #include "project/session.h"
 #include "results/fit_summary_reader.h"
+#include "results/fit_to_screen.h"
 #include "results/graph_export_bar.h"
 #include "results/plot_view.h"
 
@@ -92,7 +93,9 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   comboNfitplot_->setCurrentIndex(-1);
   picgraph1_ = new PlotView;
   picgraph1_->setObjectName(QStringLiteral("picgraph1"));
-  picgraph1_->setMinimumSize(420, 320);
+  // Low enough that the window fits 720 logical pixels (1080 at a scale of 1.5); it grows with
+  // the window.
+  picgraph1_->setMinimumSize(420, 220);
   lbl67val_ = label("lbl67val", "");
   lbl97val_ = label("lbl97val", "");
   lbl67val_->setMinimumWidth(90);
@@ -258,6 +261,7 @@ void CovarianceWindow::open() {
   if (checkMasterTableInputs(session_.project()).empty())
     session_.edit(Session::MasterTable,
                   [](ProjectModel& project, MasterTableState& table) { buildMasterTable(table, project); });
+  fitToScreen(*this);
   show();
   showSetup();
   fillParameterList();

@@ -14,6 +14,7 @@
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
+#include "results/fit_to_screen.h"
 #include "results/graph_export_bar.h"
 #include "results/plot_view.h"
 #include "results/result_files.h"
@@ -95,6 +96,7 @@ void FitGraphWindow::open() {
     chGraphE_[e - 1]->setTristate(false);
   }
   drawing_ = false;
+  fitToScreen(*this);
   show();
   draw();
   if (project_.nexp == kMaxExperiments) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,9 +23,11 @@
 #include "results/compare_window.h"
 #include "results/covariance_window.h"
 #include "results/fit_graph_window.h"
+#include "results/fit_to_screen.h"
 #include "results/refit_window.h"
 #include "results/result_files.h"
 #include "results/result_transfer.h"
+#include "results/sign_note.h"
 #include "results/uncertainty_panel.h"
 
 namespace talvorgui {
@@ -136,10 +139,15 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   layout->addLayout(beyond);
   layout->addLayout(counts);
   layout->addWidget(chiTabs);
-  auto* tables = new QHBoxLayout;
-  tables->addWidget(grid_, 3);
-  tables->addWidget(uncertainty_ = new UncertaintyPanel, 2);
-  layout->addLayout(tables, 1);
+  // The user moves the border between the results table and the summary's tables.
+  auto* tables = new QSplitter(Qt::Horizontal);
+  tables->setObjectName(QStringLiteral("splitResults"));
+  tables->setChildrenCollapsible(false);
+  tables->addWidget(grid_);
+  tables->addWidget(uncertainty_ = new UncertaintyPanel);
+  tables->setStretchFactor(0, 1);
+  tables->setStretchFactor(1, 1);
+  layout->addWidget(tables, 1);
 
   connect(cmdDisplayRes_, &QPushButton::clicked, this, &ResultsTab::displayLastResults);
   connect(cmdcleartable2, &QPushButton::clicked, this, &ResultsTab::clearTable);
@@ -159,12 +167,14 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
 
 void ResultsTab::openCompare() {
   if (!compare_) compare_ = new CompareWindow(session_, dialogs_, runs_.runner(), this);
+  fitToScreen(*compare_);
   compare_->show();
   compare_->raise();
 }
 
 void ResultsTab::openRefits() {
   if (!refits_) refits_ = new RefitWindow(session_, dialogs_, runs_, this);
+  fitToScreen(*refits_);
   refits_->show();
   refits_->raise();
 }
@@ -204,24 +214,6 @@ void ResultsTab::clearShown() {
 
 QString ResultsTab::answerFilePath() const { return session_.savedAnswerFile(); }
 
-namespace {
-
-// The free energies and their slopes with the conditions carry the program's sign convention,
-// which is the opposite of the textbook's for binding.
-const QString kSignNote = QStringLiteral(
-    "Sign of deltaG: deltaG = RT ln K of association, positive when it favours the complex; the "
-    "textbook standard free energy of formation is its negative (deltaG = +7 kcal/mol here is "
-    "-7 kcal/mol there). For a two-state denaturation, deltaG and m are the usual free energy of "
-    "unfolding in water and its m value.");
-
-bool holdsFreeEnergy(const std::string& label) {
-  for (const char* other : {"OBS:", "SValue", "EValue"})
-    if (label.rfind(other, 0) == 0) return false;
-  return label.find("Site:") != std::string::npos;
-}
-
-}  // namespace
-
 void ResultsTab::refreshTable() {
   const QSignalBlocker blocker(grid_);
   grid_->setRowCount(std::max(0, results_.rows - 1));
@@ -233,7 +225,7 @@ void ResultsTab::refreshTable() {
   }
   bool freeEnergies = false;
   for (int r = 1; r < results_.rows; ++r) {
-    const QString tip = holdsFreeEnergy(results_.text(r, 0)) ? kSignNote : QString();
+    const QString tip = rowHoldsFreeEnergy(results_.text(r, 0)) ? QString::fromStdString(signNote()) : QString();
     freeEnergies = freeEnergies || !tip.isEmpty();
     auto* header = new QTableWidgetItem(fromStd(results_.text(r, 0)));
     header->setToolTip(tip);
@@ -246,7 +238,7 @@ void ResultsTab::refreshTable() {
       grid_->setItem(r - 1, c - 1, item);
     }
   }
-  grid_->setProperty(kGridCopyNote, freeEnergies ? kSignNote : QString());
+  grid_->setProperty(kGridCopyNote, freeEnergies ? QString::fromStdString(signNote()) : QString());
   if (!results_.columnTwips.empty())
     grid_->verticalHeader()->setFixedWidth(std::max(20, twipsToPixels(results_.columnTwips[0])));
 }
@@ -329,7 +321,7 @@ bool ResultsTab::displayres(const std::string& base) {
   for (int e = 1; e <= project.nexp; ++e) mskchivalues_[e - 1]->setText(fromStd(summary.experiments[e - 1].chi));
   const bool filled = fillResultsTable(results_, summary, project, master);
   refreshTable();
-  uncertainty_->showSummaryBeside(base);
+  uncertainty_->showSummaryBeside(base, project, master);
   if (!filled) dialogs_.message(this, QStringLiteral("Proper size of table!"));
   return filled;
 }

@@ -15,6 +15,7 @@
 #include "core/file_type_registration.h"
 #include "core/text_file.h"
 #include "project/experiments_tab.h"
+#include "results/fit_to_screen.h"
 #include "shell/desktop_locale.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
@@ -105,6 +106,8 @@ std::unique_ptr<MainWindow> startUp(const StartupOptions& options, UserDialogs& 
   state.markSaved();
 
   restoreWindowPlaces(*window);
+  // A first start opens within the screen; a place kept from the last session stays as it was.
+  if (!window->testAttribute(Qt::WA_Resized)) fitToScreen(*window);
   MainWindow* shown = window.get();
   QObject::connect(shown, &MainWindow::programEnded, shown, [shown] { keepWindowPlaces(*shown); });
   window->showTab(0);

@@ -2,7 +2,8 @@
 # graph and covariance window with Qt Test. Both call the real kernel library in a temporary
 # folder.
 add_executable(desktop_results_core_tests results/results_core_test.cpp results/kernel_runner_test.cpp
-                                          results/kernel_folder.cpp results/fit_summary_reader_test.cpp)
+                                          results/kernel_folder.cpp results/fit_summary_reader_test.cpp
+                                          results/parameter_labels_test.cpp)
 target_link_libraries(desktop_results_core_tests PRIVATE talvorgui_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(desktop_results_core_tests PRIVATE TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                               TALVORG_PATH="$<TARGET_FILE:talvorg>")
@@ -15,6 +16,11 @@ target_compile_definitions(desktop_results_window_test PRIVATE
   TALVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TALVORG_PATH="$<TARGET_FILE:talvorg>"
   TALVOR_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
 add_dependencies(desktop_results_window_test talvorg)
+# A sixteen-experiment run on a 1920x1080 offscreen screen at a scale of 1.5: the windows fit
+# and the results tables' columns can be seen; it saves the results tab's screenshot.
+add_test(NAME desktop_results_screen_test COMMAND desktop_results_window_test sixteenExperimentsFitTheScreen)
+set_tests_properties(desktop_results_screen_test PROPERTIES LABELS desktop ENVIRONMENT
+  "${desktop_test_environment};QT_SCALE_FACTOR=1.5;QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/support/screen-1920x1080.json")
 
 # The results tab and covariance window built alone on a session, from fixture result files,
 # with a fake kernel runner.

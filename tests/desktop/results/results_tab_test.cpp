@@ -4,19 +4,24 @@
 
 #include "results/results_tab.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/grid_copy.h"
 #include "core/kernel_runner.h"
 #include "project/session.h"
 #include "results/covariance_window.h"
 #include "results/plot_view.h"
+#include "results/sign_note.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
 #include "two_titrations_project.h"
@@ -70,6 +75,8 @@ class ResultsTabTest : public QObject {
   void covarianceOpeningThatCannotPrepareSaysOops();
   void scanStepKeepsEveryDigit();
   void showsStandardErrorsAndConstantsBesideTheTable();
+  void correlationViewShadesAndCopiesWithLabels();
+  void copiedSummaryTablesCarryTheSignNote();
   void covarianceWindowStatesTheLimits();
   void covarianceWindowReportsAStoppedScanAndFailedRefits();
 
@@ -80,6 +87,18 @@ class ResultsTabTest : public QObject {
                    [&](ProjectModel& project, MasterTableState&) { project.logicNumbers.add(experiment, logic); });
   }
   QLineEdit* box(const char* name) { return named<QLineEdit>(tab_.get(), QString::fromLatin1(name)); }
+  // The two-titrations results and fit summary beside a saved answer file, displayed.
+  void displayTwoTitrations() {
+    const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
+    QFile::copy(fixtures + QStringLiteral("/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
+    QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+    QFile answer(projectPath(QStringLiteral("fit.ans")));
+    QVERIFY(answer.open(QIODevice::WriteOnly));
+    answer.close();
+    session_->setSavedAnswerFile(projectPath(QStringLiteral("fit.ans")));
+    tab_->displayLastResults();
+    QCOMPARE(dialogs_.messages, QStringList());
+  }
 
   std::unique_ptr<QTemporaryDir> appDir_;
   std::unique_ptr<QTemporaryDir> projectDir_;
@@ -253,17 +272,17 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   auto* constants = named<QTableWidget>(tab_.get(), QStringLiteral("gridConstants"));
   auto* status = named<QLabel>(tab_.get(), QStringLiteral("lblFitSummary"));
   QCOMPARE(errors->rowCount(), 4);
-  const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG"), QStringLiteral("1, 2"),
-                           QStringLiteral("6.99495"), QStringLiteral("0.0108"), QStringLiteral("0.00966")};
-  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval"),  QStringLiteral("1, 2"),
-                                QStringLiteral("1"), QStringLiteral("fixed"), QStringLiteral("fixed")};
+  const QStringList deltaG{QStringLiteral("1"),       QStringLiteral("deltaG P1L1"), QStringLiteral("1, 2"),
+                           QStringLiteral("6.99495"), QStringLiteral("0.0108"),      QStringLiteral("0.00966")};
+  const QStringList fixedSignal{QStringLiteral("3"), QStringLiteral("Xval P1"), QStringLiteral("1, 2"),
+                                QStringLiteral("1"), QStringLiteral("fixed"),   QStringLiteral("fixed")};
   for (int c = 0; c < deltaG.size(); ++c) {
     QCOMPARE(errors->item(0, c)->text(), deltaG[c]);
     QCOMPARE(errors->item(2, c)->text(), fixedSignal[c]);
   }
   // One constant per experiment that uses the free energy, in the model's unit, with its Kd.
   QCOMPARE(constants->rowCount(), 2);
-  const QStringList pl{QStringLiteral("1"),     QStringLiteral("2"),         QStringLiteral("1"),
+  const QStringList pl{QStringLiteral("1"),     QStringLiteral("2"),         QStringLiteral("P1L1"),
                        QStringLiteral("291"),   QStringLiteral("0.1791951"), QStringLiteral("0.00334"),
                        QStringLiteral("uM^-1"), QStringLiteral("5.580509"),  QStringLiteral("0.104"),
                        QStringLiteral("uM")};
@@ -278,8 +297,9 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   tab_->displayLastResults();
   QCOMPARE(status->text(), QStringLiteral("Fit ended: no improvement\nFit converged"));
   auto* degrees = named<QLabel>(tab_.get(), QStringLiteral("lblDegreesOfFreedomFree"));
-  QVERIFY(degrees->text().startsWith(QStringLiteral("Degrees of freedom: 26 (points - experiments - free "
-                                                    "parameters), 28 (points - free parameters)")));
+  QVERIFY(
+      degrees->text().startsWith(QStringLiteral("Degrees of freedom: 26 (points - experiments - free "
+                                                "parameters), 28 (points - free parameters)")));
   QVERIFY(!degrees->toolTip().isEmpty());
 
   // A damaged summary says why instead of showing numbers.
@@ -300,6 +320,61 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   tab_->displayLastResults();
   QCOMPARE(errors->rowCount(), 0);
   QCOMPARE(dialogs_.messages, QStringList());
+}
+
+void ResultsTabTest::correlationViewShadesAndCopiesWithLabels() {
+  displayTwoTitrations();
+  auto* view = named<QTableView>(tab_.get(), QStringLiteral("correlationView"));
+  const QAbstractItemModel* model = view->model();
+  QCOMPARE(model->rowCount(), 2);
+  QCOMPARE(model->columnCount(), 2);
+  QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1: deltaG P1L1, exp 1, 2"));
+  QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("2: Xval P1L1, exp 1, 2"));
+  QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Xval P1L1, exp 1, 2"));
+  QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("-0.806"));
+  // Red for the negative correlation, blue on the diagonal, and text that stands out on both.
+  const QColor negative = model->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+  const QColor diagonal = model->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+  QVERIFY(negative.red() > negative.blue());
+  QVERIFY(diagonal.blue() > diagonal.red());
+  QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
+
+  const QString whole = QStringLiteral(
+      "Correlation\tdeltaG P1L1, exp 1, 2\tXval P1L1, exp 1, 2\n"
+      "deltaG P1L1, exp 1, 2\t1.000\t-0.806\n"
+      "Xval P1L1, exp 1, 2\t-0.806\t1.000\n");
+  QApplication::clipboard()->clear();
+  named<QPushButton>(tab_.get(), QStringLiteral("cmdCopyCorrelation"))->click();
+  QCOMPARE(QApplication::clipboard()->text(), whole);
+
+  // Ctrl+C copies the selected block with its labels.
+  view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  view->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Correlation\tdeltaG P1L1, exp 1, 2\tXval P1L1, exp 1, 2\n"
+                                                             "Xval P1L1, exp 1, 2\t-0.806\t1.000\n"));
+
+  // A new run clears what was shown.
+  session_->resetResults();
+  QCOMPARE(model->rowCount(), 0);
+  QVERIFY(!named<QPushButton>(tab_.get(), QStringLiteral("cmdCopyCorrelation"))->isEnabled());
+}
+
+void ResultsTabTest::copiedSummaryTablesCarryTheSignNote() {
+  displayTwoTitrations();
+  const QString note = QString::fromStdString(signNote());
+  const struct {
+    const char* grid;
+    int row;
+    bool noted;
+  } cases[] = {{"gridUncertainty", 0, true}, {"gridUncertainty", 1, false}, {"gridConstants", 0, true}};
+  for (const auto& c : cases) {
+    auto* grid = named<QTableWidget>(tab_.get(), QString::fromLatin1(c.grid));
+    QCOMPARE(grid->item(c.row, 1)->toolTip().endsWith(note), c.noted);
+  }
+  // The free energy's table and the constants' give the note to their copies' first line.
+  for (const char* name : {"gridUncertainty", "gridConstants"})
+    QCOMPARE(named<QTableWidget>(tab_.get(), QString::fromLatin1(name))->property(kGridCopyNote).toString(), note);
 }
 
 void ResultsTabTest::covarianceWindowStatesTheLimits() {

@@ -1,19 +1,27 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "results/fit_to_screen.h"
 #include "results/plot_view.h"
+#include "results/sign_note.h"
 #include "shell/main_window.h"
 #include "support/grid_text.h"
 #include "support/recording_dialogs.h"
@@ -35,6 +43,7 @@ class ResultsWindowTest : public QObject {
   void covarianceScanOfTwoParameters();
   void scanWithoutSavedProjectDoesNothing();
   void scanRefusesAHundredPoints();
+  void sixteenExperimentsFitTheScreen();
 
  private:
   QString app(const QString& name) const { return appFolder_->filePath(name); }
@@ -72,6 +81,60 @@ double numberAfter(const QString& path, const QString& label) {
   if (!file.open(QIODevice::ReadOnly)) return -1;
   const QRegularExpression pattern(QRegularExpression::escape(label) + QStringLiteral("\\s*(\\S+)"));
   return pattern.match(QString::fromLatin1(file.readAll())).captured(1).toDouble();
+}
+
+// The two-titrations example sixteen times over, its two data files alternating: one free
+// energy and one bound signal shared by all sixteen experiments, the free signals fixed.
+void writeSixteenTitrations(const QString& path) {
+  QString text = QStringLiteral(" Total number of experiments = 16\r\n");
+  for (int k = 1; k <= 16; ++k)
+    text += QStringLiteral(
+                " Data type:TIMEGS\r\n Filename:binding%1.dat\r\n"
+                " -------parameter type-  P  L   ---logic #---  ---initial value---\r\n"
+                "   bindm.ans deltaG                 01  01       6.0\r\n"
+                "   bindm.ans Xval                   02  02       1.4\r\n"
+                "   bindm.ans Xval   fix             03  03       1.0\r\n"
+                "   bindm.ans Xval   fix             04  04       1.0\r\n"
+                " -----------------------------------------------------------------\r\n")
+                .arg(2 - k % 2);
+  text += QStringLiteral(" grstate parameters follow:\r\n");
+  for (int k = 1; k <= 16; ++k)
+    text += QStringLiteral(" obspr 00 00 lig1  %1 0000.000000 0000.000000 0000.000000 0000.000000\r\n 291.00\r\n")
+                .arg(k % 2 == 1 ? QStringLiteral("0002.000000") : QStringLiteral("0010.000000"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(text.toLatin1());
+}
+
+// Whether a window and the frame a window manager adds (title bar and borders) lie within the
+// free area of its screen.
+bool fitsTheScreen(const QWidget* window) {
+  const QRect free = window->screen()->availableGeometry();
+  const QRect framed(window->frameGeometry().topLeft(), window->size() + kWindowFrameAllowance);
+  qInfo() << window->objectName() << window->frameGeometry() << "within" << free;
+  return free.contains(framed);
+}
+
+// Whether every column of a table lies whole within its viewport as it stands.
+bool everyColumnInView(const QTableView* table) {
+  const QHeaderView* header = table->horizontalHeader();
+  for (int c = 0; c < header->count(); ++c) {
+    const int left = header->sectionViewportPosition(c);
+    if (left < 0 || left + header->sectionSize(c) > table->viewport()->width()) return false;
+  }
+  return true;
+}
+
+// Whether the last column comes whole into view when the table scrolls to it.
+bool lastColumnReachable(QTableView* table) {
+  const int last = table->model()->columnCount() - 1;
+  if (last < 0) return false;
+  table->scrollTo(table->model()->index(0, last));
+  const QHeaderView* header = table->horizontalHeader();
+  const int left = header->sectionViewportPosition(last);
+  const bool reachable = left >= 0 && left + header->sectionSize(last) <= table->viewport()->width();
+  table->horizontalScrollBar()->setValue(0);
+  return reachable;
 }
 
 }  // namespace
@@ -145,6 +208,20 @@ void ResultsWindowTest::copyShowsTheRunsResults() {
     QCOMPARE(gridText(grid, 5, 2 * e), QStringLiteral("F"));
   }
   QCOMPARE(gridText(grid, 0, 5), QStringLiteral("Link Pattern:"));
+
+  // Ctrl+C in the correlation view copies with the parameters' names (the grid keys that every
+  // table of the program shares leave it alone), and a copy of the standard errors starts with
+  // the sign note.
+  auto* correlation = widget<QTableView>("correlationView");
+  correlation->selectAll();
+  QTest::keyClick(correlation, Qt::Key_C, Qt::ControlModifier);
+  QVERIFY2(QApplication::clipboard()->text().startsWith(QStringLiteral("Correlation\tdeltaG P1L1, exp 1, 2\t")),
+           qPrintable(QApplication::clipboard()->text()));
+  auto* errors = widget<QTableWidget>("gridUncertainty");
+  errors->setCurrentCell(0, 1);
+  QTest::keyClick(errors, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(),
+           QString::fromStdString(signNote()) + QStringLiteral("\nLogic #\tParameter\n1\tdeltaG P1L1\n"));
 
   widget<QPushButton>("cmdcleartable2")->click();
   QCOMPARE(gridText(grid, 1, 1), QString());
@@ -297,7 +374,8 @@ void ResultsWindowTest::covarianceScanOfTwoParameters() {
   // The kernel's limits of deltaG stand under the plot; a grid of step 0.1 is too coarse for
   // an interval a few hundredths wide, and the label says so.
   const QString limitsText = widget<QLabel>("lblLimits")->text();
-  QVERIFY2(limitsText.startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower ")), qPrintable(limitsText));
+  QVERIFY2(limitsText.startsWith(QStringLiteral("Confidence limits, logic # 1:\np = 0.67: lower ")),
+           qPrintable(limitsText));
   QVERIFY2(limitsText.contains(QStringLiteral("(coarse)")), qPrintable(limitsText));
   QVERIFY(window_->findChild<QWidget*>(QStringLiteral("Form8"))
               ->grab()
@@ -349,4 +427,63 @@ void ResultsWindowTest::scanRefusesAHundredPoints() {
 }
 
 QTEST_MAIN(ResultsWindowTest)
+// A sixteen-experiment project run for real at a scale of 1.5 on a 1920x1080 screen: the windows
+// fit the screen, and the columns of the results tables can all be seen.
+void ResultsWindowTest::sixteenExperimentsFitTheScreen() {
+  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+  if (scale != 1.5 || window_->screen()->geometry().size() * scale != QSize(1920, 1080))
+    QSKIP("run at QT_SCALE_FACTOR=1.5 on a 1920x1080 screen");
+  writeSixteenTitrations(user(QStringLiteral("sixteen.ans")));
+  window_->loadAnswerFile(user(QStringLiteral("sixteen.ans")));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  dialogs_.paths = QStringList{user(QStringLiteral("run16.ans"))};
+  widget<QPushButton>("CmdSave")->click();
+  widget<QPushButton>("CmdTalvor")->click();
+  QVERIFY(runEnded(window_->runs()));
+  QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.join(u'|')));
+  widget<QTabWidget>("SSTab1")->setCurrentIndex(3);
+
+  // As the program's start places it.
+  fitToScreen(*window_);
+  QVERIFY(fitsTheScreen(window_.get()));
+
+  // Filled by the run's end alone: experiment 16's free energy near the example's true 7.0.
+  QVERIFY(qAbs(gridText(widget<QTableWidget>("MSHFlexGrid2"), 1, 31).toDouble() - 7.0) < 0.05);
+  auto* errors = widget<QTableWidget>("gridUncertainty");
+  auto* constants = widget<QTableWidget>("gridConstants");
+  QCOMPARE(errors->rowCount(), 4);
+  QCOMPARE(errors->item(0, 1)->text(), QStringLiteral("deltaG P1L1"));
+  QCOMPARE(errors->item(0, 2)->text(), QStringLiteral("1-16"));
+  QCOMPARE(constants->rowCount(), 16);
+  auto* correlation = widget<QTableView>("correlationView");
+  QCOMPARE(correlation->model()->rowCount(), 2);
+  QCOMPARE(correlation->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1: deltaG P1L1, exp 1-16"));
+
+  const QString shots = QStringLiteral(TALVOR_SCREENSHOT_DIR);
+  QDir().mkpath(shots);
+  QVERIFY(window_->grab().save(shots + QStringLiteral("/results-tab-16-experiments.png")));
+  auto* pages = widget<QTabWidget>("tabSummaryTables");
+  for (const QTableView* table : {static_cast<QTableView*>(errors), static_cast<QTableView*>(constants)}) {
+    pages->setCurrentIndex(pages->indexOf(table->parentWidget()));
+    QVERIFY2(everyColumnInView(table), qPrintable(table->objectName()));
+  }
+  QVERIFY(lastColumnReachable(widget<QTableWidget>("MSHFlexGrid2")));
+  pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("correlationView"))->parentWidget());
+  QVERIFY(lastColumnReachable(correlation));
+  pages->setCurrentIndex(0);
+
+  // The other result windows open within the screen as well.
+  widget<QPushButton>("cmdcovariance")->click();
+  QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("Form8"))));
+  widget<QPushButton>("cmdRefits")->click();
+  QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("frmRefits"))));
+  widget<QPushButton>("cmdCompareFits")->click();
+  QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("frmCompare"))));
+  copyResults();
+  widget<QPushButton>("cmdOKGraph")->click();
+  QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("form2"))));
+  widget<QPushButton>("cmdfigure")->click();
+  QVERIFY(fitsTheScreen(window_->findChild<QWidget*>(QStringLiteral("frmfigure"))));
+}
+
 #include "results_window_test.moc"

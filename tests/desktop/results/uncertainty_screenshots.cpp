@@ -1,5 +1,5 @@
-// Takes PNG screenshots of the results tab with the standard errors and constants of a global
-// fit, and of the covariance window with the confidence limits of a scan, from the files the
+// Takes PNG screenshots of the results tab with the standard errors and the correlation matrix of
+// a global fit, and of the covariance window with the confidence limits of a scan, from the files the
 // kernel wrote for the two-titrations example (the test fixtures) and a runner that hands them
 // over instead of calling the library.
 //
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
   tab.show();
   tab.displayLastResults();
   bool ok = save(&tab, output + QStringLiteral("/results-uncertainties.png"));
+  auto* pages = named<QTabWidget>(&tab, QStringLiteral("tabSummaryTables"));
+  pages->setCurrentIndex(pages->count() - 1);
+  ok = save(&tab, output + QStringLiteral("/results-correlation.png")) && ok;
 
   tab.openCovariance();
   CovarianceWindow* form8 = tab.covarianceWindow();
