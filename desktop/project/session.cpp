@@ -5,10 +5,12 @@
 namespace talvorgui {
 
 Session::Session(const QString& applicationFolder, QObject* parent)
-    : QObject(parent), applicationFolder_(applicationFolder), project_(defaultProjectModel()) {
-  resizeMasterStore(masterTable_.store, 2, 2);
-  project_.loaded = false;
-  project_.solver = 0;
+    : QObject(parent), applicationFolder_(applicationFolder) {
+  state_.project = defaultProjectModel();
+  resizeMasterStore(state_.masterTable.store, 2, 2);
+  state_.project.loaded = false;
+  state_.project.solver = 0;
+  saved_ = state_;
 }
 
 void Session::setKernelLibrary(const QString& path) {
@@ -63,51 +65,125 @@ void Session::announce(Changes what) {
 }
 
 void Session::edit(Changes what, const std::function<void(ProjectModel&, MasterTableState&)>& change) {
-  change(project_, masterTable_);
-  unsaved_ = true;
+  change(state_.project, state_.masterTable);
   announce(what);
+}
+
+// One step of the undo stack: the parts of the editable state it changed, before and after.
+// Only those parts come back, so that a later change of another part (a save's bookkeeping,
+// a window's set-up) is not taken back with it.
+class Session::EditCommand : public QUndoCommand {
+ public:
+  enum Part { kProject = 0x1, kMasterTable = 0x2, kScan = 0x4, kGrid = 0x8 };
+
+  EditCommand(Session& session, Changes what, const QString& text, const QString& field, EditableState before,
+              EditableState after)
+      : QUndoCommand(text),
+        session_(session),
+        what_(what),
+        field_(field),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        parts_(changedParts(before_, after_)) {}
+
+  static int changedParts(const EditableState& a, const EditableState& b) {
+    return (a.project == b.project ? 0 : kProject) | (a.masterTable == b.masterTable ? 0 : kMasterTable) |
+           (a.scanSetup == b.scanSetup ? 0 : kScan) | (a.simulationGrid == b.simulationGrid ? 0 : kGrid);
+  }
+
+  void undo() override { apply(before_); }
+  void redo() override { apply(after_); }
+  // Every edit of one field merges; the stack asks only while this step is on top and is not
+  // the saved state.
+  int id() const override { return field_.isEmpty() ? -1 : 1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = static_cast<const EditCommand*>(other);
+    if (next->field_ != field_) return false;
+    after_ = next->after_;
+    what_ |= next->what_;
+    parts_ |= next->parts_;
+    // Typed and typed away again: no step is left.
+    setObsolete(changedParts(before_, after_) == 0);
+    return true;
+  }
+
+ private:
+  void apply(const EditableState& state) {
+    EditableState& now = session_.state_;
+    if (parts_ & kProject) now.project = state.project;
+    if (parts_ & kMasterTable) now.masterTable = state.masterTable;
+    if (parts_ & kScan) now.scanSetup = state.scanSetup;
+    if (parts_ & kGrid) now.simulationGrid = state.simulationGrid;
+    session_.announce(what_);
+  }
+
+  Session& session_;
+  Changes what_;
+  QString field_;
+  EditableState before_;
+  EditableState after_;
+  int parts_ = 0;
+};
+
+void Session::pushEdit(Changes what, const QString& text, const QString& field, EditableState after) {
+  if (EditCommand::changedParts(state_, after) == 0) return;
+  undo_.push(new EditCommand(*this, what, text, field, state_, std::move(after)));
+}
+
+void Session::userEdit(Changes what, const QString& text,
+                       const std::function<void(ProjectModel&, MasterTableState&)>& change, const QString& field) {
+  EditableState after = state_;
+  change(after.project, after.masterTable);
+  pushEdit(what, text, field, std::move(after));
+}
+
+void Session::editMasterTable(const QString& text, const std::function<void(MasterTableState&)>& change) {
+  EditableState after = state_;
+  change(after.masterTable);
+  pushEdit(MasterTable, text, {}, std::move(after));
+}
+
+void Session::editScanSetup(const std::function<void(ScanSetup&)>& change) {
+  EditableState after = state_;
+  change(after.scanSetup);
+  pushEdit(Scan, QStringLiteral("scan set-up edit"), {}, std::move(after));
+}
+
+void Session::editSimulationGrid(const std::function<void(SimulationGrid&)>& change) {
+  EditableState after = state_;
+  change(after.simulationGrid);
+  pushEdit(Experiments, QStringLiteral("simulation grid edit"), {}, std::move(after));
+}
+
+void Session::setUpSimulationGrid() {
+  talvorgui::setUpSimulationGrid(state_.simulationGrid, state_.project);
+  announce(Experiments);
+}
+
+void Session::selectExperiment(int experiment) {
+  talvorgui::selectExperiment(state_.project, experiment);
+  announce(Experiments);
 }
 
 namespace {
 
-// One undoable edit of the master table: the table before and after.
-class MasterTableCommand : public QUndoCommand {
- public:
-  MasterTableCommand(const QString& text, MasterTableState before, MasterTableState after,
-                     std::function<void(const MasterTableState&)> apply)
-      : QUndoCommand(text), before_(std::move(before)), after_(std::move(after)), apply_(std::move(apply)) {}
-  void undo() override { apply_(before_); }
-  void redo() override { apply_(after_); }
-
- private:
-  MasterTableState before_;
-  MasterTableState after_;
-  std::function<void(const MasterTableState&)> apply_;
-};
+// What the unsaved-changes question is about: the selected row of the file browser is neither
+// saved nor part of an edit.
+ProjectModel withoutSelection(ProjectModel project) {
+  for (ExperimentSetup& experiment : project.experiments) experiment.selected = false;
+  return project;
+}
 
 }  // namespace
 
-void Session::editMasterTable(const QString& text, const std::function<void(MasterTableState&)>& change) {
-  MasterTableState after = masterTable_;
-  change(after);
-  if (after.table.texts == masterTable_.table.texts) return;
-  undo_.push(new MasterTableCommand(text, masterTable_, std::move(after), [this](const MasterTableState& state) {
-    masterTable_ = state;
-    unsaved_ = true;
-    announce(MasterTable);
-  }));
+bool Session::hasUnsavedChanges() const {
+  return withoutSelection(state_.project) != withoutSelection(saved_.project) ||
+         state_.masterTable.table != saved_.masterTable.table || state_.scanSetup != saved_.scanSetup;
 }
 
-void Session::editScanSetup(const std::function<void(ScanSetup&)>& change) {
-  change(scanSetup_);
-  unsaved_ = true;
-  announce(Scan);
-}
-
-void Session::editSimulationGrid(const std::function<void(SimulationGrid&)>& change) {
-  change(simulationGrid_);
-  unsaved_ = true;
-  announce(Experiments);
+void Session::markSaved() {
+  saved_ = state_;
+  undo_.setClean();
 }
 
 void Session::resetResults() {

@@ -44,6 +44,19 @@ void MainWindow::createMenus() {
   });
   connect(quit, &QAction::triggered, this, &MainWindow::exitProgram);
 
+  // Undo and redo of every edit of the project, the master table and the scan set-up; the
+  // master table's window has its own pair for when it is the active window.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("menuEdit"));
+  QAction* undo = session_->undoStack()->createUndoAction(edit, QStringLiteral("&Undo"));
+  undo->setObjectName(QStringLiteral("menuUndo"));
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = session_->undoStack()->createRedoAction(edit, QStringLiteral("&Redo"));
+  redo->setObjectName(QStringLiteral("menuRedo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addAction(undo);
+  edit->addAction(redo);
+
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("mnuOptions"));
   optionsAction_ = namedAction(options, "Options", "&Enable Adv. Options");
