@@ -33,6 +33,7 @@ class UndoTest : public QObject {
   void undoAndRedoRestoreTheSavedProject();
   void undoingBackToTheSavedStateAsksNothing();
   void menuActionsFollowTheStack();
+  void ctrlZInABoxUndoesTheProjectsLastEdit();
 
  private:
   // Loads a copy of the two-titrations example and shows its master table.
@@ -181,6 +182,25 @@ void UndoTest::menuActionsFollowTheStack() {
   window_->loadAnswerFile(window_->session().loadedFile());
   QVERIFY(!undo->isEnabled());
   QVERIFY(!redo->isEnabled());
+}
+
+// Ctrl+Z typed in any box of the main window takes back the project's last edit, wherever it
+// was made, and Ctrl+Shift+Z brings it back: one history, not one per box.
+void UndoTest::ctrlZInABoxUndoesTheProjectsLastEdit() {
+  loadExample();
+  window_->masterTableWindow()->hide();
+  window_->show();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  auto* yield = widget<QLineEdit>("txtyield_2");
+  auto* name = widget<QLineEdit>("txtname_1");
+  typeInto(yield, QStringLiteral("0.5"));
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(yield->text(), QStringLiteral("1.00"));
+  QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(yield->text(), QStringLiteral("0.5"));
+  QCOMPARE(name->text(), QString::fromStdString(window_->project().elementNames[0].text));
 }
 
 QTEST_MAIN(UndoTest)
