@@ -100,8 +100,7 @@ ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* 
       if (on) session_.selectExperiment(k + 1);
     });
     connect(row.file, &QLineEdit::textChanged, this, [this, k](const QString& text) {
-      edit("data file edit", rows_[k].file,
-           [&](ProjectModel& p) { p.experiments[k].file.text = text.toStdString(); });
+      edit("data file edit", rows_[k].file, [&](ProjectModel& p) { p.experiments[k].file.text = text.toStdString(); });
       rows_[k].file->setToolTip(text);
     });
     row.file->installEventFilter(this);
@@ -134,8 +133,9 @@ ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* 
     edit("seed edit", seed_, [&](ProjectModel& p) { p.seed.text = text.toStdString(); });
   });
   connect(location_, &QLineEdit::textChanged, this, [this](const QString& text) { simulationFolder_ = text; });
-  connect(clear, &QPushButton::clicked, this,
-          [this] { edit("clearing of the conditions", nullptr, [](ProjectModel& p) { clearExperimentalConditions(p); }); });
+  connect(clear, &QPushButton::clicked, this, [this] {
+    edit("clearing of the conditions", nullptr, [](ProjectModel& p) { clearExperimentalConditions(p); });
+  });
   connect(preview, &QPushButton::clicked, this, &ExperimentsTab::previewFile);
   refresh();
 }

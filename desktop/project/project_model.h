@@ -95,6 +95,7 @@ struct DataFileCopy {
   bool operator==(const DataFileCopy&) const = default;
 };
 
+// An undo restores it field by field (project/session.cpp): a new field goes there too.
 struct ProjectModel {
   std::string neleText;
   std::string nspText;

@@ -69,13 +69,63 @@ void Session::edit(Changes what, const std::function<void(ProjectModel&, MasterT
   announce(what);
 }
 
-// One step of the undo stack: the parts of the editable state it changed, before and after.
-// Only those parts come back, so that a later change of another part (a save's bookkeeping,
-// a window's set-up) is not taken back with it.
+namespace {
+
+// A step takes back only the fields it changed: a field changed since by anything else (the
+// logic numbers and data copies a save records, the model file name Save As gives, a row chosen
+// in the browser) keeps its newer value. Arrays go element by element.
+template <typename T>
+void restoreField(T& now, const T& before, const T& after, const T& target) {
+  if (!(before == after)) now = target;
+}
+
+template <typename T, size_t N>
+void restoreField(std::array<T, N>& now, const std::array<T, N>& before, const std::array<T, N>& after,
+                  const std::array<T, N>& target) {
+  for (size_t i = 0; i < N; ++i) restoreField(now[i], before[i], after[i], target[i]);
+}
+
+// Every field of the project: a field added to ProjectModel is added here.
+void restoreProject(ProjectModel& now, const ProjectModel& before, const ProjectModel& after,
+                    const ProjectModel& target) {
+  const auto field = [&](auto member) { restoreField(now.*member, before.*member, after.*member, target.*member); };
+  field(&ProjectModel::neleText);
+  field(&ProjectModel::nspText);
+  field(&ProjectModel::nfeText);
+  field(&ProjectModel::elementNames);
+  field(&ProjectModel::nexp);
+  field(&ProjectModel::solver);
+  field(&ProjectModel::scaler);
+  field(&ProjectModel::modelFileName);
+  field(&ProjectModel::species);
+  field(&ProjectModel::activateEnabled);
+  field(&ProjectModel::normalizeEnabled);
+  field(&ProjectModel::masterTableEnabled);
+  field(&ProjectModel::loaded);
+  field(&ProjectModel::simulation);
+  field(&ProjectModel::noise);
+  field(&ProjectModel::seed);
+  field(&ProjectModel::logicNumbers);
+  field(&ProjectModel::dataCopies);
+  for (int k = 0; k < kMaxExperiments; ++k) {
+    ExperimentSetup& experiment = now.experiments[k];
+    const ExperimentSetup& from = before.experiments[k];
+    const ExperimentSetup& to = after.experiments[k];
+    const ExperimentSetup& aim = target.experiments[k];
+    restoreField(experiment.open, from.open, to.open, aim.open);
+    restoreField(experiment.selected, from.selected, to.selected, aim.selected);
+    restoreField(experiment.file, from.file, to.file, aim.file);
+    restoreField(experiment.type, from.type, to.type, aim.type);
+    restoreField(experiment.observable, from.observable, to.observable, aim.observable);
+    restoreField(experiment.conditions, from.conditions, to.conditions, aim.conditions);
+  }
+}
+
+}  // namespace
+
+// One step of the undo stack: the editable state before and after it.
 class Session::EditCommand : public QUndoCommand {
  public:
-  enum Part { kProject = 0x1, kMasterTable = 0x2, kScan = 0x4, kGrid = 0x8 };
-
   EditCommand(Session& session, Changes what, const QString& text, const QString& field, EditableState before,
               EditableState after)
       : QUndoCommand(text),
@@ -83,13 +133,7 @@ class Session::EditCommand : public QUndoCommand {
         what_(what),
         field_(field),
         before_(std::move(before)),
-        after_(std::move(after)),
-        parts_(changedParts(before_, after_)) {}
-
-  static int changedParts(const EditableState& a, const EditableState& b) {
-    return (a.project == b.project ? 0 : kProject) | (a.masterTable == b.masterTable ? 0 : kMasterTable) |
-           (a.scanSetup == b.scanSetup ? 0 : kScan) | (a.simulationGrid == b.simulationGrid ? 0 : kGrid);
-  }
+        after_(std::move(after)) {}
 
   void undo() override { apply(before_); }
   void redo() override { apply(after_); }
@@ -101,19 +145,29 @@ class Session::EditCommand : public QUndoCommand {
     if (next->field_ != field_) return false;
     after_ = next->after_;
     what_ |= next->what_;
-    parts_ |= next->parts_;
     // Typed and typed away again: no step is left.
-    setObsolete(changedParts(before_, after_) == 0);
+    setObsolete(sameEdits(before_, after_));
     return true;
   }
 
+  static bool sameEdits(const EditableState& a, const EditableState& b) {
+    return a.project == b.project && a.masterTable == b.masterTable && a.scanSetup == b.scanSetup &&
+           a.simulationGrid == b.simulationGrid;
+  }
+
  private:
-  void apply(const EditableState& state) {
+  void apply(const EditableState& target) {
     EditableState& now = session_.state_;
-    if (parts_ & kProject) now.project = state.project;
-    if (parts_ & kMasterTable) now.masterTable = state.masterTable;
-    if (parts_ & kScan) now.scanSetup = state.scanSetup;
-    if (parts_ & kGrid) now.simulationGrid = state.simulationGrid;
+    restoreProject(now.project, before_.project, after_.project, target.project);
+    const auto table = [&](auto member) {
+      restoreField(now.masterTable.*member, before_.masterTable.*member, after_.masterTable.*member,
+                   target.masterTable.*member);
+    };
+    table(&MasterTableState::table);
+    table(&MasterTableState::store);
+    table(&MasterTableState::lastBuildNexp);
+    restoreField(now.scanSetup, before_.scanSetup, after_.scanSetup, target.scanSetup);
+    restoreField(now.simulationGrid, before_.simulationGrid, after_.simulationGrid, target.simulationGrid);
     session_.announce(what_);
   }
 
@@ -122,11 +176,10 @@ class Session::EditCommand : public QUndoCommand {
   QString field_;
   EditableState before_;
   EditableState after_;
-  int parts_ = 0;
 };
 
 void Session::pushEdit(Changes what, const QString& text, const QString& field, EditableState after) {
-  if (EditCommand::changedParts(state_, after) == 0) return;
+  if (EditCommand::sameEdits(state_, after)) return;
   undo_.push(new EditCommand(*this, what, text, field, state_, std::move(after)));
 }
 
