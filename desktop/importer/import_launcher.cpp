@@ -38,9 +38,9 @@ void startDataImport(QWidget* parent, Session& session, UserDialogs& dialogs, co
                                   QStringLiteral(" was written. No experiment is selected: pick the file for one."));
       return;
     }
-    session.edit(Session::Experiments, [&](ProjectModel& project, MasterTableState&) {
-      project.experiments[k - 1].file.text = path.toStdString();
-    });
+    session.userEdit(
+        Session::Experiments, QStringLiteral("data import"),
+        [&](ProjectModel& project, MasterTableState&) { project.experiments[k - 1].file.text = path.toStdString(); });
   });
   dialog->open();
 }
