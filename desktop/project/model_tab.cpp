@@ -187,9 +187,9 @@ ModelTab::ModelTab(Session& session, UserDialogs& dialogs, QWidget* parent)
 }
 
 void ModelTab::activate() {
-  std::string message;
-  edit("model activation", nullptr, [&](ProjectModel& p) { message = activateModel(p); });
-  if (!message.empty()) dialogs_.message(window(), QString::fromStdString(message));
+  std::string refusal;
+  edit("model activation", nullptr, [&](ProjectModel& p) { refusal = activateModel(p); });
+  if (!refusal.empty()) dialogs_.message(window(), QString::fromStdString(refusal));
 }
 
 void ModelTab::edit(const char* text, const QWidget* field, const std::function<void(ProjectModel&)>& change) {
