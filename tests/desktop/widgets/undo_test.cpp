@@ -4,6 +4,7 @@
 // nothing to ask about at EXIT.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -34,6 +35,7 @@ class UndoTest : public QObject {
   void undoingBackToTheSavedStateAsksNothing();
   void menuActionsFollowTheStack();
   void ctrlZInABoxUndoesTheProjectsLastEdit();
+  void simulationGridEditsAreUndone();
 
  private:
   // Loads a copy of the two-titrations example and shows its master table.
@@ -201,6 +203,37 @@ void UndoTest::ctrlZInABoxUndoesTheProjectsLastEdit() {
   QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(yield->text(), QStringLiteral("0.5"));
   QCOMPARE(name->text(), QString::fromStdString(window_->project().elementNames[0].text));
+}
+
+// The simulation grid shows each step taken back and done again, its cells formatted as typed.
+void UndoTest::simulationGridEditsAreUndone() {
+  window_->session().edit(Session::Model | Session::Experiments, [](ProjectModel& project, MasterTableState&) {
+    setNumberOfExperiments(project, 1);
+    setExperimentType(project, 1, kFolding);
+  });
+  widget<QCheckBox>("chsim")->click();
+  window_->showTab(1);
+  auto* grid = widget<QTableWidget>("MSHFlexGrid5");
+  QCOMPARE(grid->rowCount(), 2);
+  const QString start = grid->item(1, 2)->text();
+  grid->item(1, 1)->setText(QStringLiteral("unfold"));
+  grid->item(1, 2)->setText(QStringLiteral("0.5"));
+  QCOMPARE(action("menuUndo")->text().remove(u'&'), QStringLiteral("Undo simulation grid edit"));
+  action("menuUndo")->trigger();
+  QCOMPARE(grid->item(1, 2)->text(), start);
+  QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("       unfold"));
+  action("menuUndo")->trigger();
+  QVERIFY(grid->item(1, 1)->text().trimmed().isEmpty());
+  action("menuRedo")->trigger();
+  action("menuRedo")->trigger();
+  QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("0.5"));
+  QCOMPARE(window_->session().simulationGrid().rows[0].start, "0.5");
+  // Undoing the simulation switch gives the file browser back.
+  action("menuUndo")->trigger();
+  action("menuUndo")->trigger();
+  action("menuUndo")->trigger();
+  QVERIFY(!window_->project().simulation);
+  QVERIFY(!grid->isVisibleTo(window_.get()));
 }
 
 QTEST_MAIN(UndoTest)
