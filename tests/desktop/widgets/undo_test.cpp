@@ -99,9 +99,9 @@ QString UndoTest::saveAndRead() {
 void UndoTest::undoAndRedoRestoreTheSavedProject_data() {
   QTest::addColumn<QString>("what");
   QTest::addColumn<QString>("step");
-  QTest::newRow("master-table value") << QStringLiteral("value") << QStringLiteral("Undo Edit master table");
+  QTest::newRow("master-table value") << QStringLiteral("value") << QStringLiteral("Undo master table edit");
   QTest::newRow("species yield") << QStringLiteral("species") << QStringLiteral("Undo species edit");
-  QTest::newRow("link pattern") << QStringLiteral("link") << QStringLiteral("Undo Edit master table");
+  QTest::newRow("link pattern") << QStringLiteral("link") << QStringLiteral("Undo master table edit");
 }
 
 // Save, edit, save, undo, save, redo, save: the saves before the edit and after its undo write
@@ -122,8 +122,8 @@ void UndoTest::undoAndRedoRestoreTheSavedProject() {
     // Typed key by key into one box: one step to undo.
     typeInto(widget<QLineEdit>("txtyield_2"), QStringLiteral("0.35"));
   } else {
-    // Every row of the example links both experiments; the first deltaG row then has its own
-    // value in each.
+    // Every row of the example links both experiments; "1" unlinks the first row, so that each
+    // experiment gets its own logic number for it.
     QCOMPARE(gridText(grid, 1, grid->columnCount()).trimmed(), QStringLiteral("1,2"));
     typeIntoCell(grid, editor, 0, grid->columnCount() - 1, QStringLiteral("1"));
     QCOMPARE(gridText(grid, 1, grid->columnCount()).trimmed(), QStringLiteral("1"));
