@@ -12,6 +12,8 @@ struct ScanParameter {
   std::string caption;  // "<row caption> for Expt: <experiment>"
   int experiment = 0;
   int row = 0;
+
+  bool operator==(const ScanParameter&) const = default;
 };
 
 // What the set-up table holds, kept for the whole run of the program. Column i (1..20) at i.
@@ -23,6 +25,8 @@ struct ScanSetup {
 
   // Nothing stored yet: the first opening clears old result files.
   bool empty() const { return cells[1][1].empty(); }
+
+  bool operator==(const ScanSetup&) const = default;
 };
 
 }  // namespace talvorgui

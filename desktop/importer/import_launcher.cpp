@@ -14,6 +14,17 @@
 
 namespace talvorgui {
 
+namespace {
+
+// The written file becomes experiment `experiment`'s data file, a step the user can undo.
+void enterImportedFile(Session& session, int experiment, const QString& path) {
+  session.userEdit(Session::Experiments, QStringLiteral("data import"), [&](ProjectModel& project, MasterTableState&) {
+    project.experiments[experiment - 1].file.text = path.toStdString();
+  });
+}
+
+}  // namespace
+
 void startDataImport(QWidget* parent, Session& session, UserDialogs& dialogs, const QString& pastedText) {
   std::string text = pastedText.toStdString();
   QString sourceName;
@@ -38,9 +49,7 @@ void startDataImport(QWidget* parent, Session& session, UserDialogs& dialogs, co
                                   QStringLiteral(" was written. No experiment is selected: pick the file for one."));
       return;
     }
-    session.edit(Session::Experiments, [&](ProjectModel& project, MasterTableState&) {
-      project.experiments[k - 1].file.text = path.toStdString();
-    });
+    enterImportedFile(session, k, path);
   });
   dialog->open();
 }

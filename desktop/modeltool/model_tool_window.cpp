@@ -251,11 +251,11 @@ void ModelToolWindow::energyEntered() {
 void ModelToolWindow::acceptModel() {
   TransferResult result;
   // The drawing is a new project: no fix mark or link pattern of the old table may stay.
-  session_.edit(Session::Model | Session::Experiments | Session::MasterTable,
-                [&](ProjectModel& project, MasterTableState& table) {
-                  result = transferModel(readDrawing(drawing_), drawing_.experimentsText, project, table.store);
-                  if (result.written) emptyMasterTable(table.table);
-                });
+  session_.userEdit(Session::Model | Session::Experiments | Session::MasterTable,
+                    QStringLiteral("model from the drawing"), [&](ProjectModel& project, MasterTableState& table) {
+                      result = transferModel(readDrawing(drawing_), drawing_.experimentsText, project, table.store);
+                      if (result.written) emptyMasterTable(table.table);
+                    });
   if (!result.message.empty()) dialogs_.message(this, QString::fromStdString(result.message));
   if (result.written) emit modelAccepted();
   hide();

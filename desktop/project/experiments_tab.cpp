@@ -97,10 +97,10 @@ ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* 
   for (int k = 0; k < kMaxExperiments; ++k) {
     RowWidgets& row = rows_[k];
     connect(row.option, &QRadioButton::toggled, this, [this, k](bool on) {
-      if (on) edit([&](ProjectModel& p) { selectExperiment(p, k + 1); });
+      if (on) session_.selectExperiment(k + 1);
     });
     connect(row.file, &QLineEdit::textChanged, this, [this, k](const QString& text) {
-      edit([&](ProjectModel& p) { p.experiments[k].file.text = text.toStdString(); });
+      edit("data file edit", rows_[k].file, [&](ProjectModel& p) { p.experiments[k].file.text = text.toStdString(); });
       rows_[k].file->setToolTip(text);
     });
     row.file->installEventFilter(this);
@@ -108,27 +108,34 @@ ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* 
     // Another kind of experiment has other rows: no fix mark or link pattern of the old table
     // may stay.
     connect(row.type, &QComboBox::currentIndexChanged, this, [this, k](int index) {
-      session_.edit(Session::Experiments | Session::MasterTable, [&](ProjectModel& p, MasterTableState& table) {
-        setExperimentType(p, k + 1, index);
-        emptyMasterTable(table.table);
-      });
+      session_.userEdit(Session::Experiments | Session::MasterTable, QStringLiteral("experiment type edit"),
+                        [&](ProjectModel& p, MasterTableState& table) {
+                          setExperimentType(p, k + 1, index);
+                          emptyMasterTable(table.table);
+                        });
     });
-    connect(row.observable, &QComboBox::currentIndexChanged, this,
-            [this, k](int index) { edit([&](ProjectModel& p) { setObservable(p, k + 1, index); }); });
+    connect(row.observable, &QComboBox::currentIndexChanged, this, [this, k](int index) {
+      edit("observable edit", nullptr, [&](ProjectModel& p) { setObservable(p, k + 1, index); });
+    });
     for (int c = 0; c < kConditionCount; ++c) {
       connect(row.conditions[c], &QLineEdit::textChanged, this, [this, k, c](const QString& text) {
-        edit([&](ProjectModel& p) { p.experiments[k].conditions[c].text = text.toStdString(); });
+        edit("condition edit", rows_[k].conditions[c],
+             [&](ProjectModel& p) { p.experiments[k].conditions[c].text = text.toStdString(); });
       });
     }
   }
-  connect(chsim_, &QCheckBox::toggled, this, [this](bool on) { edit([&](ProjectModel& p) { setSimulation(p, on); }); });
-  connect(noise_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { edit([&](ProjectModel& p) { p.noise.text = text.toStdString(); }); });
-  connect(seed_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { edit([&](ProjectModel& p) { p.seed.text = text.toStdString(); }); });
+  connect(chsim_, &QCheckBox::toggled, this,
+          [this](bool on) { edit("simulation switch", nullptr, [&](ProjectModel& p) { setSimulation(p, on); }); });
+  connect(noise_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    edit("noise edit", noise_, [&](ProjectModel& p) { p.noise.text = text.toStdString(); });
+  });
+  connect(seed_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    edit("seed edit", seed_, [&](ProjectModel& p) { p.seed.text = text.toStdString(); });
+  });
   connect(location_, &QLineEdit::textChanged, this, [this](const QString& text) { simulationFolder_ = text; });
-  connect(clear, &QPushButton::clicked, this,
-          [this] { edit([](ProjectModel& p) { clearExperimentalConditions(p); }); });
+  connect(clear, &QPushButton::clicked, this, [this] {
+    edit("clearing of the conditions", nullptr, [](ProjectModel& p) { clearExperimentalConditions(p); });
+  });
   connect(preview, &QPushButton::clicked, this, &ExperimentsTab::previewFile);
   refresh();
 }
@@ -306,11 +313,14 @@ void ExperimentsTab::showFilesOfKind(const QString& folder, const QString& suffi
 bool ExperimentsTab::overwriteFiles() const { return filterOn_->isChecked(); }
 
 void ExperimentsTab::setFileName(int experiment, const QString& path) {
-  edit([&](ProjectModel& p) { p.experiments[experiment - 1].file.text = path.toStdString(); });
+  edit("data file choice", nullptr,
+       [&](ProjectModel& p) { p.experiments[experiment - 1].file.text = path.toStdString(); });
 }
 
-void ExperimentsTab::edit(const std::function<void(ProjectModel&)>& change) {
-  session_.edit(Session::Experiments, [&](ProjectModel& project, MasterTableState&) { change(project); });
+void ExperimentsTab::edit(const char* text, const QWidget* field, const std::function<void(ProjectModel&)>& change) {
+  session_.userEdit(
+      Session::Experiments, QString::fromLatin1(text),
+      [&](ProjectModel& project, MasterTableState&) { change(project); }, field ? field->objectName() : QString());
 }
 
 void ExperimentsTab::pickFile(QListWidgetItem* item) {
@@ -336,7 +346,7 @@ void ExperimentsTab::previewFile() {
 bool ExperimentsTab::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     for (int k = 0; k < kMaxExperiments; ++k) {
-      if (watched == rows_[k].file) edit([&](ProjectModel& p) { selectExperiment(p, k + 1); });
+      if (watched == rows_[k].file) session_.selectExperiment(k + 1);
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -71,7 +71,8 @@ class ExperimentsTab : public QWidget {
   void previewFile();
   void refreshFileList();
   void showSimulationMode(bool simulation);
-  void edit(const std::function<void(ProjectModel&)>& change);
+  // One step of the undo stack named `text`; the edits of one `field` in a row merge.
+  void edit(const char* text, const QWidget* field, const std::function<void(ProjectModel&)>& change);
 
   Session& session_;
   SystemOpener& opener_;

@@ -20,6 +20,8 @@ struct LogicNumberTable {
     const auto& l = lines[static_cast<size_t>(experiment)];
     return line >= 1 && line <= static_cast<int>(l.size()) ? l[static_cast<size_t>(line - 1)] : 0;
   }
+
+  bool operator==(const LogicNumberTable&) const = default;
 };
 
 }  // namespace talvorgui

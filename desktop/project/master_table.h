@@ -28,6 +28,8 @@ struct MasterTable {
   std::string& text(int row, int col) { return texts[static_cast<size_t>(row) * cols + col]; }
   const std::string& text(int row, int col) const { return texts[static_cast<size_t>(row) * cols + col]; }
   bool isShaded(int row, int col) const { return shaded[static_cast<size_t>(row) * cols + col]; }
+
+  bool operator==(const MasterTable&) const = default;
 };
 
 // The cell texts kept while the table is rebuilt.
@@ -37,6 +39,8 @@ struct MasterTableStore {
   std::vector<std::string> texts;
 
   const std::string& text(int row, int col) const { return texts[static_cast<size_t>(row) * cols + col]; }
+
+  bool operator==(const MasterTableStore&) const = default;
 };
 
 // Everything the master table keeps between builds.
@@ -44,6 +48,8 @@ struct MasterTableState {
   MasterTable table;
   MasterTableStore store;
   int lastBuildNexp = 0;
+
+  bool operator==(const MasterTableState&) const = default;
 };
 
 // The table's shape for a project.

@@ -184,7 +184,7 @@ void MasterTableWindow::commit() {
   editing_ = false;
   editor_->hide();
   std::string refused;
-  session_.editMasterTable(QStringLiteral("Edit master table"), [&](MasterTableState& state) {
+  session_.editMasterTable(QStringLiteral("master table edit"), [&](MasterTableState& state) {
     refused = commitMasterCells(state.table, session_.project(), range, text);
   });
   refresh();
@@ -211,7 +211,7 @@ void MasterTableWindow::closeWindow() {
 void MasterTableWindow::clearValues() {
   editing_ = false;
   editor_->hide();
-  session_.editMasterTable(QStringLiteral("Clear master table"), [this](MasterTableState& state) {
+  session_.editMasterTable(QStringLiteral("clearing of the master table"), [this](MasterTableState& state) {
     emptyMasterTable(state.table);
     storeMasterTable(state.table, state.store);
     labelMasterTable(state.table, session_.project());

@@ -141,58 +141,61 @@ ModelTab::ModelTab(Session& session, UserDialogs& dialogs, QWidget* parent)
   layout->addWidget(speciesBox, 0, Qt::AlignTop);
   layout->addStretch();
 
-  connect(txtNele_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { edit([&](ProjectModel& p) { p.neleText = text.toStdString(); }); });
-  connect(txtNsp_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { edit([&](ProjectModel& p) { p.nspText = text.toStdString(); }); });
+  // Every keystroke in a box is an edit; the keystrokes typed into one box undo as one step.
+  const auto typed = [this](QLineEdit* box, const char* text, auto change) {
+    connect(box, &QLineEdit::textChanged, this, [this, box, text, change](const QString& boxText) {
+      edit(text, box, [&](ProjectModel& p) { change(p, boxText.toStdString()); });
+    });
+  };
+  typed(txtNele_, "number of elements edit", [](ProjectModel& p, const std::string& text) { p.neleText = text; });
+  typed(txtNsp_, "number of species edit", [](ProjectModel& p, const std::string& text) { p.nspText = text; });
   for (int e = 0; e < kMaxElements; ++e) {
-    connect(names_[e], &QLineEdit::textChanged, this, [this, e](const QString& text) {
-      edit([&](ProjectModel& p) {
-        p.elementNames[e].text = text.toStdString();
-        showModel(p);  // the Formula column follows a rename at once
-      });
+    typed(names_[e], "element name edit", [e](ProjectModel& p, const std::string& text) {
+      p.elementNames[e].text = text;
+      showModel(p);  // the Formula column follows a rename at once
     });
   }
-  connect(comboNexp_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { edit([&](ProjectModel& p) { setNumberOfExperiments(p, index + 1); }); });
+  connect(comboNexp_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    edit("number of experiments edit", nullptr, [&](ProjectModel& p) { setNumberOfExperiments(p, index + 1); });
+  });
   connect(comboSolver_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { edit([&](ProjectModel& p) { p.solver = index; }); });
-  connect(comboScaler_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { edit([&](ProjectModel& p) { p.scaler = index; }); });
-  connect(txtModelFile_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { edit([&](ProjectModel& p) { p.modelFileName = text.toStdString(); }); });
+          [this](int index) { edit("solver edit", nullptr, [&](ProjectModel& p) { p.solver = index; }); });
+  connect(comboScaler_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    edit("concentration scaler edit", nullptr, [&](ProjectModel& p) { p.scaler = index; });
+  });
+  typed(txtModelFile_, "model file name edit",
+        [](ProjectModel& p, const std::string& text) { p.modelFileName = text; });
   for (int i = 0; i < kMaxSpecies; ++i) {
     SpeciesWidgets& w = species_[i];
     for (int e = 0; e < kMaxElements; ++e) {
-      connect(w.stoich[e], &QLineEdit::textChanged, this, [this, i, e](const QString& text) {
-        edit([&](ProjectModel& p) {
-          p.species[i].stoich[e].text = text.toStdString();
-          if (parseNumber(p.species[i].stoich[e].text)) showModel(p);
-        });
+      typed(w.stoich[e], "species edit", [i, e](ProjectModel& p, const std::string& text) {
+        p.species[i].stoich[e].text = text;
+        if (parseNumber(text)) showModel(p);
       });
     }
-    connect(w.sites, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-      edit([&](ProjectModel& p) { p.species[i].sites.text = text.toStdString(); });
-    });
-    connect(w.yield, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-      edit([&](ProjectModel& p) { p.species[i].yield.text = text.toStdString(); });
-    });
+    typed(w.sites, "species edit", [i](ProjectModel& p, const std::string& text) { p.species[i].sites.text = text; });
+    typed(w.yield, "species edit", [i](ProjectModel& p, const std::string& text) { p.species[i].yield.text = text; });
   }
   connect(cmdok_, &QPushButton::clicked, this, &ModelTab::activate);
-  connect(cmdmodel, &QPushButton::clicked, this, [this] { edit([](ProjectModel& p) { showModel(p); }); });
-  connect(cmdMreset, &QPushButton::clicked, this, [this] { edit([](ProjectModel& p) { resetModel(p); }); });
-  connect(cmdNormalize_, &QPushButton::clicked, this, [this] { edit([](ProjectModel& p) { normalizeYields(p); }); });
+  connect(cmdmodel, &QPushButton::clicked, this,
+          [this] { edit("model display", nullptr, [](ProjectModel& p) { showModel(p); }); });
+  connect(cmdMreset, &QPushButton::clicked, this,
+          [this] { edit("model reset", nullptr, [](ProjectModel& p) { resetModel(p); }); });
+  connect(cmdNormalize_, &QPushButton::clicked, this,
+          [this] { edit("yield normalization", nullptr, [](ProjectModel& p) { normalizeYields(p); }); });
   refresh();
 }
 
 void ModelTab::activate() {
-  std::string message;
-  edit([&](ProjectModel& p) { message = activateModel(p); });
-  if (!message.empty()) dialogs_.message(window(), QString::fromStdString(message));
+  std::string refusal;
+  edit("model activation", nullptr, [&](ProjectModel& p) { refusal = activateModel(p); });
+  if (!refusal.empty()) dialogs_.message(window(), QString::fromStdString(refusal));
 }
 
-void ModelTab::edit(const std::function<void(ProjectModel&)>& change) {
-  session_.edit(Session::Model, [&](ProjectModel& project, MasterTableState&) { change(project); });
+void ModelTab::edit(const char* text, const QWidget* field, const std::function<void(ProjectModel&)>& change) {
+  session_.userEdit(
+      Session::Model, QString::fromLatin1(text), [&](ProjectModel& project, MasterTableState&) { change(project); },
+      field ? field->objectName() : QString());
 }
 
 void ModelTab::refresh() {

@@ -37,7 +37,8 @@ class ModelTab : public QWidget {
   };
 
   void activate();
-  void edit(const std::function<void(ProjectModel&)>& change);
+  // One step of the undo stack named `text`; the edits of one `field` in a row merge.
+  void edit(const char* text, const QWidget* field, const std::function<void(ProjectModel&)>& change);
 
   Session& session_;
   UserDialogs& dialogs_;

@@ -46,6 +46,8 @@ struct TextBox {
   std::string text;
   bool open = false;
   bool shown = true;
+
+  bool operator==(const TextBox&) const = default;
 };
 
 bool isOpenForInput(const TextBox& box);
@@ -55,6 +57,8 @@ struct SpeciesRow {
   TextBox sites;
   TextBox yield;
   std::string formula;
+
+  bool operator==(const SpeciesRow&) const = default;
 };
 
 // Condition boxes of an experiment, in the order the zero check visits them.
@@ -77,6 +81,8 @@ struct ExperimentSetup {
   int type = kNoType;
   int observable = kNoObservable;
   std::array<TextBox, kConditionCount> conditions;
+
+  bool operator==(const ExperimentSetup&) const = default;
 };
 
 // Where an experiment's data file was found, the name its copy got in the application folder's
@@ -85,8 +91,11 @@ struct DataFileCopy {
   std::string source;
   std::string copyName;
   std::string writtenName;
+
+  bool operator==(const DataFileCopy&) const = default;
 };
 
+// An undo restores it field by field (project/session.cpp): a new field goes there too.
 struct ProjectModel {
   std::string neleText;
   std::string nspText;
@@ -108,6 +117,8 @@ struct ProjectModel {
   LogicNumberTable logicNumbers;  // of the last answer file written
   // Of the last answer file written, per experiment 1..Nexp.
   std::vector<DataFileCopy> dataCopies;
+
+  bool operator==(const ProjectModel&) const = default;
 };
 
 ProjectModel defaultProjectModel();

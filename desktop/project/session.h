@@ -48,28 +48,41 @@ class Session : public QObject {
 
   explicit Session(const QString& applicationFolder, QObject* parent = nullptr);
 
-  const ProjectModel& project() const { return project_; }
-  const MasterTableState& masterTable() const { return masterTable_; }
-  const ScanSetup& scanSetup() const { return scanSetup_; }
-  const SimulationGrid& simulationGrid() const { return simulationGrid_; }
+  const ProjectModel& project() const { return state_.project; }
+  const MasterTableState& masterTable() const { return state_.masterTable; }
+  const ScanSetup& scanSetup() const { return state_.scanSetup; }
+  const SimulationGrid& simulationGrid() const { return state_.simulationGrid; }
   const ShownResults& results() const { return results_; }
 
-  // Every change of the project and the master table: `change` runs on them, then `what` is
-  // announced.
+  // A change of the project and the master table that is not the user's own edit (a load, what
+  // a save writes back, a window's bookkeeping): `change` runs on them, then `what` is
+  // announced. It is no step to undo.
   void edit(Changes what, const std::function<void(ProjectModel&, MasterTableState&)>& change);
-  // A change of the master table's values, marks or links the user can undo (Ctrl+Z): pushed on
-  // the undo stack under `text`.
+  // A user's edit of the project and the master table: pushed on the undo stack as one step
+  // named `text` ("species edit": the menu shows "Undo species edit"). Consecutive edits of the
+  // same `field` (the keystrokes typed into one box) make one step; an empty `field` never
+  // merges. An edit that changes nothing is no step.
+  void userEdit(Changes what, const QString& text, const std::function<void(ProjectModel&, MasterTableState&)>& change,
+                const QString& field = {});
+  // The user's edits of the master table's values, marks or links, of the confidence scan's
+  // set-up and of the simulation grid (announced as Experiments, the page it belongs to): each
+  // one step on the undo stack.
   void editMasterTable(const QString& text, const std::function<void(MasterTableState&)>& change);
   void editScanSetup(const std::function<void(ScanSetup&)>& change);
-  // The simulation set-up belongs to the experiments: announced as Experiments.
   void editSimulationGrid(const std::function<void(SimulationGrid&)>& change);
-  // The one undo stack of the program's edits.
+  // Sizes the simulation grid to the experiments and fills in the defaults of their types: a
+  // preparation of the page, no edit of the user's.
+  void setUpSimulationGrid();
+  // Which experiment's row the file browser fills: a choice on screen, neither saved nor undone.
+  void selectExperiment(int experiment);
+  // The one undo stack of the program's edits. Loading a project clears it.
   QUndoStack* undoStack() { return &undo_; }
 
-  // Whether the project, its master table or its scan set-up changed after the last save or
-  // load: the program asks before such changes would be lost.
-  bool hasUnsavedChanges() const { return unsaved_; }
-  void markSaved() { unsaved_ = false; }
+  // Whether what a save writes (the project and its master table) or the scan set-up differs
+  // from the last save or load: the program asks before such changes would be lost. Undoing
+  // back to the saved state leaves nothing unsaved.
+  bool hasUnsavedChanges() const;
+  void markSaved();
 
   // A project was loaded or a run starts: nothing shown of the results before may stay.
   void resetResults();
@@ -135,16 +148,24 @@ class Session : public QObject {
   void runAfterLoadChanged(bool on);
 
  private:
+  // Everything an edit changes and an undo brings back.
+  struct EditableState {
+    ProjectModel project;
+    MasterTableState masterTable;
+    ScanSetup scanSetup;
+    SimulationGrid simulationGrid;
+  };
+  class EditCommand;
+
+  void pushEdit(Changes what, const QString& text, const QString& field, EditableState after);
+
   ShownResults results_;
   QUndoStack undo_;
   Changes pending_;
   bool announcing_ = false;
-  bool unsaved_ = false;
   QString applicationFolder_;
-  ProjectModel project_;
-  MasterTableState masterTable_;
-  ScanSetup scanSetup_;
-  SimulationGrid simulationGrid_;
+  EditableState state_;
+  EditableState saved_;
   QString kernelLibrary_;
   QString kernelLibraryText_;
   QString savedAnswerFile_;

@@ -20,10 +20,14 @@ struct SimulationRow {
   std::string end;
   std::string delta;
   bool deltaGrey = false;  // titrations step by decades, not by delta
+
+  bool operator==(const SimulationRow&) const = default;
 };
 
 struct SimulationGrid {
   std::vector<SimulationRow> rows;  // experiment k at rows[k - 1]
+
+  bool operator==(const SimulationGrid&) const = default;
 };
 
 // Sizes the grid to the experiments and puts in each type's defaults; a loaded project's rows

@@ -57,8 +57,13 @@ SimulationPanel::SimulationPanel(Session& session, ExperimentsTab& tab, UserDial
     if (session_.project().simulation) createOneFile(k);
   });
   // Ticking or clearing the simulation flag changes the tab's mode at once.
+  // An undo or redo shows the grid as it was.
   connect(&session_, &Session::changed, this, [this](Session::Changes what) {
-    if (what.testFlag(Session::Experiments) && session_.project().simulation == isHidden()) setUpMode();
+    if (!what.testFlag(Session::Experiments)) return;
+    if (session_.project().simulation == isHidden())
+      setUpMode();
+    else if (!isHidden())
+      showGrid();
   });
   hide();
 }
@@ -74,29 +79,43 @@ void SimulationPanel::setUpMode() {
   const bool simulation = session_.project().simulation;
   setVisible(simulation);
   if (!simulation) return;
-  session_.editSimulationGrid([this](SimulationGrid& grid) { setUpSimulationGrid(grid, session_.project()); });
+  session_.setUpSimulationGrid();
   showGrid();
 }
 
 void SimulationPanel::showGrid() {
   const SimulationGrid& grid = session_.simulationGrid();
+  const int rows = static_cast<int>(grid.rows.size()) + 1;
   filling_ = true;
-  table_->setRowCount(static_cast<int>(grid.rows.size()) + 1);
+  // The cells are kept while the rows stay: a cell may be the one whose edit is being stored.
+  if (table_->rowCount() != rows) {
+    table_->clearContents();
+    table_->setRowCount(rows);
+  }
   const QStringList headers{QString(), "Filename:", "Start:", "End:", "Delta:"};
-  for (int c = 0; c < 5; ++c) table_->setItem(0, c, new QTableWidgetItem(headers[c]));
+  const auto show = [this](int row, int column, const QString& text) {
+    QTableWidgetItem* item = table_->item(row, column);
+    if (!item) {
+      item = new QTableWidgetItem;
+      table_->setItem(row, column, item);
+    }
+    if (item->text() != text) item->setText(text);
+    return item;
+  };
+  for (int c = 0; c < 5; ++c) show(0, c, headers[c])->setFlags(Qt::ItemIsEnabled);
   table_->setColumnWidth(1, 2000 / kTwipsPerPixel);
   for (int c = 2; c <= 4; ++c) table_->setColumnWidth(c, 1500 / kTwipsPerPixel);
-  for (int k = 1; k <= static_cast<int>(grid.rows.size()); ++k) {
+  const Qt::ItemFlags editable = QTableWidgetItem().flags();
+  for (int k = 1; k < rows; ++k) {
     const SimulationRow& row = grid.rows[k - 1];
     const std::string texts[] = {"Expt. #: " + std::to_string(k), row.name, row.start, row.end, row.delta};
     for (int c = 0; c < 5; ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(texts[c]));
-      if (c == 0 || (c == 4 && row.deltaGrey)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-      if (c == 4 && row.deltaGrey) item->setBackground(palette().button());
-      table_->setItem(k, c, item);
+      QTableWidgetItem* item = show(k, c, QString::fromStdString(texts[c]));
+      const bool locked = c == 0 || (c == 4 && row.deltaGrey);
+      item->setFlags(locked ? editable & ~Qt::ItemIsEditable : editable);
+      item->setBackground(c == 4 && row.deltaGrey ? palette().button() : QBrush());
     }
   }
-  for (int c = 0; c < 5; ++c) table_->item(0, c)->setFlags(Qt::ItemIsEnabled);
   filling_ = false;
 }
 

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QDir>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -24,6 +26,29 @@ QAction* namedAction(QMenu* menu, const char* name, const char* caption) {
   return action;
 }
 
+// The boxes of the main window leave Ctrl+Z and Ctrl+Shift+Z to Edit > Undo and Redo: a box's
+// own undo would keep a second history beside the project's, and the keystrokes typed into one
+// box are one step there anyway.
+class ProjectUndoKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const QKeyCombination pressed = key->keyCombination();
+      if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+          pressed == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z) ||
+          pressed == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
 
 void MainWindow::createMenus() {
@@ -43,6 +68,22 @@ void MainWindow::createMenus() {
     if (auto* button = findChild<QPushButton*>(QStringLiteral("CmdLoad"))) button->click();
   });
   connect(quit, &QAction::triggered, this, &MainWindow::exitProgram);
+
+  // Undo and redo of every edit of the project, the master table and the scan set-up; the
+  // master table's window has its own pair for when it is the active window.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("menuEdit"));
+  QAction* undo = session_->undoStack()->createUndoAction(edit, QStringLiteral("&Undo"));
+  undo->setObjectName(QStringLiteral("menuUndo"));
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = session_->undoStack()->createRedoAction(edit, QStringLiteral("&Redo"));
+  redo->setObjectName(QStringLiteral("menuRedo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addAction(undo);
+  edit->addAction(redo);
+  auto* keys = new ProjectUndoKeys(this);
+  for (QLineEdit* box : findChildren<QLineEdit*>())
+    if (box->window() == this) box->installEventFilter(keys);
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("mnuOptions"));

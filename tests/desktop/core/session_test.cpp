@@ -107,6 +107,49 @@ TEST(Session, MasterTableEditsAreUndoneAndRedone) {
   EXPECT_EQ(announced, 5);
 }
 
+// Keystrokes into one box are one step, typing a box back to its text leaves no step, and a step
+// takes back only the fields it changed: a later change of another field (what a save records)
+// stays.
+// Undoing back to the saved state leaves nothing unsaved.
+TEST(Session, EditsOfOneFieldMergeAndUndoOnlyWhatTheyChanged) {
+  Session session(QStringLiteral("/opt/talvor"));
+  session.markSaved();
+  const auto type = [&](const QString& field, const std::string& text) {
+    session.userEdit(
+        Session::Model, QStringLiteral("species edit"),
+        [&](ProjectModel& project, MasterTableState&) { project.species[0].yield.text = text; }, field);
+  };
+  type(QStringLiteral("txtyield_1"), "0");
+  type(QStringLiteral("txtyield_1"), "0.");
+  type(QStringLiteral("txtyield_1"), "0.5");
+  EXPECT_EQ(session.undoStack()->count(), 1);
+  type(QStringLiteral("txtyield_1"), "1.00");
+  EXPECT_EQ(session.undoStack()->count(), 0);
+  EXPECT_FALSE(session.hasUnsavedChanges());
+
+  type(QStringLiteral("txtyield_1"), "0.5");
+  type(QStringLiteral("txtisomer_1"), "2");  // another box: another step
+  session.editScanSetup([](ScanSetup& setup) { setup.count = 3; });
+  session.edit(Session::Model, [](ProjectModel& project, MasterTableState&) { project.modelFileName = "m.ans"; });
+  ASSERT_EQ(session.undoStack()->count(), 3);
+  EXPECT_EQ(session.undoStack()->undoText(), QStringLiteral("scan set-up edit"));
+  session.undoStack()->undo();
+  EXPECT_EQ(session.scanSetup().count, 1);
+  EXPECT_EQ(session.project().modelFileName, "m.ans");
+  session.markSaved();
+  session.undoStack()->undo();
+  EXPECT_TRUE(session.hasUnsavedChanges());
+  EXPECT_EQ(session.project().species[0].yield.text, "0.5");
+  EXPECT_EQ(session.project().modelFileName, "m.ans");
+  session.undoStack()->redo();
+  EXPECT_FALSE(session.hasUnsavedChanges());
+  // Choosing the browser's row is neither a step nor a change to save.
+  session.selectExperiment(2);
+  EXPECT_EQ(selectedExperiment(session.project()), 2);
+  EXPECT_FALSE(session.hasUnsavedChanges());
+  EXPECT_EQ(session.undoStack()->count(), 3);
+}
+
 // A reset forgets whose results are shown and which result files may be read.
 TEST(Session, ResetResultsForgetsWhatWasShown) {
   Session session(QStringLiteral("/opt/talvor"));
