@@ -220,8 +220,11 @@ SaveOutcome saveProjectFiles(ProjectModel& project, const MasterTable& table, co
     return SaveOutcome::kDeclined;
 
   project.dataCopies.clear();
-  for (size_t k = 0; k < sources.size(); ++k)
+  for (size_t k = 0; k < sources.size(); ++k) {
     project.dataCopies.push_back({sources[k].string(), copyNames[k], userNames[k]});
+    // The boxes show what the saved file names: a later save from the new folder finds the data.
+    project.experiments[k].file.text = userNames[k];
+  }
   zeroHiddenConditions(project);
   const auto keptBackup = [&](const fs::path& file) {
     if (keepBackup(file)) return true;

@@ -196,10 +196,15 @@ void Session::editMasterTable(const QString& text, const std::function<void(Mast
   pushEdit(MasterTable, text, {}, std::move(after));
 }
 
-void Session::editScanSetup(const std::function<void(ScanSetup&)>& change) {
+void Session::editScanSetup(const std::function<void(ScanSetup&)>& change, const QString& field) {
   EditableState after = state_;
   change(after.scanSetup);
-  pushEdit(Scan, QStringLiteral("scan set-up edit"), {}, std::move(after));
+  pushEdit(Scan, QStringLiteral("scan set-up edit"), field, std::move(after));
+}
+
+void Session::refreshScanSetup(const std::function<void(ScanSetup&)>& change) {
+  change(state_.scanSetup);
+  announce(Scan);
 }
 
 void Session::editSimulationGrid(const std::function<void(SimulationGrid&)>& change) {
@@ -227,11 +232,18 @@ ProjectModel withoutSelection(ProjectModel project) {
   return project;
 }
 
+// The recovered values come from the last fit, not from the user.
+ScanSetup withoutRecoveredValues(ScanSetup setup) {
+  for (auto& column : setup.cells) column[0].clear();
+  return setup;
+}
+
 }  // namespace
 
 bool Session::hasUnsavedChanges() const {
   return withoutSelection(state_.project) != withoutSelection(saved_.project) ||
-         state_.masterTable.table != saved_.masterTable.table || state_.scanSetup != saved_.scanSetup;
+         state_.masterTable.table != saved_.masterTable.table ||
+         withoutRecoveredValues(state_.scanSetup) != withoutRecoveredValues(saved_.scanSetup);
 }
 
 void Session::markSaved() {

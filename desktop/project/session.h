@@ -68,7 +68,10 @@ class Session : public QObject {
   // set-up and of the simulation grid (announced as Experiments, the page it belongs to): each
   // one step on the undo stack.
   void editMasterTable(const QString& text, const std::function<void(MasterTableState&)>& change);
-  void editScanSetup(const std::function<void(ScanSetup&)>& change);
+  void editScanSetup(const std::function<void(ScanSetup&)>& change, const QString& field = {});
+  // The scan window's bookkeeping of its set-up (the recovered values of the last fit, columns
+  // of parameters the model no longer has): no step to undo, and no change to save.
+  void refreshScanSetup(const std::function<void(ScanSetup&)>& change);
   void editSimulationGrid(const std::function<void(SimulationGrid&)>& change);
   // Sizes the simulation grid to the experiments and fills in the defaults of their types: a
   // preparation of the page, no edit of the user's.

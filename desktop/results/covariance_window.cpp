@@ -145,7 +145,7 @@ CovarianceWindow::CovarianceWindow(Session& session, const MasterTable& results,
   connect(txtfitparm_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!parseNumber(text.toStdString())) return;
     const int count = std::clamp(leadingInteger(text.toStdString()), 0, kMaxScanned);
-    session_.editScanSetup([count](ScanSetup& setup) { setup.count = count; });
+    session_.editScanSetup([count](ScanSetup& setup) { setup.count = count; }, txtfitparm_->objectName());
   });
   connect(setup_, &QTableWidget::cellClicked, this, [this](int row, int col) {
     if (row != 1 || col < 1) return;
@@ -229,7 +229,7 @@ void CovarianceWindow::clearShown() {
   txtcalculating_->clear();
   comboNfitplot_->setCurrentIndex(-1);
   // The recovered values were the old project's fitted values.
-  session_.editScanSetup([](ScanSetup& setup) {
+  session_.refreshScanSetup([](ScanSetup& setup) {
     for (auto& column : setup.cells) column[0].clear();
   });
 }
@@ -278,7 +278,7 @@ void CovarianceWindow::open() {
     dialogs_.message(this, QStringLiteral("Oops"));
     return;
   }
-  session_.editScanSetup([this](ScanSetup& stored) {
+  session_.refreshScanSetup([this](ScanSetup& stored) {
     for (int c = 1; c <= kMaxScanned; ++c) {
       // A column whose parameter the changed model no longer has would scan another line.
       const ScanParameter& chosen = stored.chosen[c];

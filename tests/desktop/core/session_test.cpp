@@ -147,7 +147,15 @@ TEST(Session, EditsOfOneFieldMergeAndUndoOnlyWhatTheyChanged) {
   session.selectExperiment(2);
   EXPECT_EQ(selectedExperiment(session.project()), 2);
   EXPECT_FALSE(session.hasUnsavedChanges());
+  // Nor are the scan window's recovered values, which come from the last fit.
+  session.refreshScanSetup([](ScanSetup& setup) { setup.cells[1][0] = "8.21"; });
+  EXPECT_FALSE(session.hasUnsavedChanges());
   EXPECT_EQ(session.undoStack()->count(), 3);
+  // Typing the scan's parameter count key by key is one step.
+  session.editScanSetup([](ScanSetup& setup) { setup.count = 2; }, QStringLiteral("txtfitparm"));
+  session.editScanSetup([](ScanSetup& setup) { setup.count = 12; }, QStringLiteral("txtfitparm"));
+  session.undoStack()->undo();
+  EXPECT_EQ(session.scanSetup().count, 1);
 }
 
 // A reset forgets whose results are shown and which result files may be read.

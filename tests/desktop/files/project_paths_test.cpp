@@ -130,6 +130,13 @@ TEST(DataFileNames, ProjectSavedElsewhereNamesItsDataByFullPath) {
   std::vector<std::string> user;
   ASSERT_TRUE(readTextLines(f.dir.path() / "elsewhere" / "moved.ans", user));
   EXPECT_EQ(filenameLine(user, 1), (f.user / "data" / "dimer.dat").string());
+  // The project now names what its file names, so saving it again from its new folder (where
+  // later saves look for relative names) still finds the data.
+  EXPECT_EQ(p.project.experiments[0].file.text, (f.user / "data" / "dimer.dat").string());
+  const fs::path again = f.dir.path() / "elsewhere" / "moved.ans";
+  ASSERT_EQ(saveProjectFiles(p.project, p.table.table, f.request(again, again.parent_path()), said.prompts()),
+            SaveOutcome::kSaved)
+      << (said.messages.empty() ? "" : said.messages.back());
 }
 
 // Only the application folder's own t.ans is the kernel's copy; an example's t.ans elsewhere is
