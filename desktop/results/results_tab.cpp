@@ -140,7 +140,7 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   layout->addLayout(counts);
   layout->addWidget(chiTabs);
   // The user moves the border between the results table and the summary's tables.
-  auto* tables = new QSplitter(Qt::Horizontal);
+  auto* tables = splitResults_ = new QSplitter(Qt::Horizontal);
   tables->setObjectName(QStringLiteral("splitResults"));
   tables->setChildrenCollapsible(false);
   tables->addWidget(grid_);

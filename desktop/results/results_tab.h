@@ -13,6 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+class QSplitter;
+
 namespace talvorgui {
 
 class CovarianceWindow;
@@ -38,6 +40,8 @@ class ResultsTab : public QWidget {
   ~ResultsTab() override;
 
   const MasterTable& resultsTable() const { return results_; }
+  // The border between the results table and the summary's tables, which the user moves.
+  QSplitter* resultsSplitter() { return splitResults_; }
 
   // cmdDisplayRes, cmrescopy, cmdtransfer, cmdOKGraph, cmdcovariance.
   void displayLastResults();
@@ -77,6 +81,7 @@ class ResultsTab : public QWidget {
   UserDialogs& dialogs_;
   RunProgress& runs_;
   MasterTable results_;
+  QSplitter* splitResults_ = nullptr;
   int resultsGeneration_ = 0;
   std::array<QLabel*, kMaxExperiments> lblcalcexp_{};
   std::array<QLineEdit*, kMaxExperiments> mskchivalues_{};

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,6 +315,9 @@ void ShellTest::windowPlacesAreKeptInUserSettings() {
   start();
   const QSize size = window_->size() + QSize(123, 77);
   window_->resize(size);
+  auto* border = named<QSplitter>(window_.get(), QStringLiteral("splitResults"));
+  border->setSizes({300, 500});
+  const QByteArray moved = border->saveState();
   QTest::mouseClick(named<QPushButton>(window_.get(), QStringLiteral("CmdExit_0")), Qt::LeftButton);
   QVERIFY(QFile::exists(settingsHome_->filePath(QStringLiteral("talvor/talvorgui.conf"))));
   QVERIFY(!readFile(QStringLiteral("config.txt")).contains("geometry"));
@@ -321,6 +325,7 @@ void ShellTest::windowPlacesAreKeptInUserSettings() {
   window_.reset();
   start();
   QCOMPARE(window_->size(), size);
+  QCOMPARE(named<QSplitter>(window_.get(), QStringLiteral("splitResults"))->saveState(), moved);
 }
 
 QTEST_MAIN(ShellTest)
