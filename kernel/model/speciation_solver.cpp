@@ -384,28 +384,17 @@ bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector&
   return false;
 }
 
-bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector& x) {
-  switch (s.m) {
-    case 1:
-      return newtonOnPotentials<1>(s, pi, x);
-    case 2:
-      return newtonOnPotentials<2>(s, pi, x);
-    case 3:
-      return newtonOnPotentials<3>(s, pi, x);
-  }
-  return false;
-}
-
+template <int M>
 bool buildNewtonSystem(const SpeciationProblem& problem, NewtonSystem& s) {
   s.n = problem.species;
-  s.m = problem.elements;
+  s.m = M;
   for (int i = 1; i <= s.n; ++i) {
     s.g[i] = problem.potential[i];
-    for (int j = 1; j <= s.m; ++j) s.a[i][j] = problem.coefficient[i][j];
+    for (int j = 1; j <= M; ++j) s.a[i][j] = problem.coefficient[i][j];
   }
   // An element with no amount drives its potential to minus infinity: only the RAND search,
   // which eliminates the species that hold it, can treat that.
-  for (int j = 1; j <= s.m; ++j) {
+  for (int j = 1; j <= M; ++j) {
     double total = 0.0;
     for (int i = 1; i <= s.n; ++i) total += s.a[i][j] * problem.start[i];
     if (!(total > 0.0)) return false;
@@ -425,19 +414,23 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
   return solveRand(problem, amount, pi);
 }
 
-SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
-                                  SpeciationStart& start) {
+namespace {
+
+// The solve from `start` for a problem of M elements.
+template <int M>
+SpeciationOutcome solveFrom(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                            SpeciationStart& start) {
   NewtonSystem system;
-  if (!buildNewtonSystem(problem, system)) {
+  if (!buildNewtonSystem<M>(problem, system)) {
     start.valid = false;
     return solveSpeciation(problem, amount);
   }
   SpeciesVector x;
   if (start.valid) {
     ElementVector pi{};
-    for (int j = 1; j <= system.m; ++j) pi[j] = start.potential[j];
-    if (newtonOnPotentials(system, pi, x)) {
-      for (int j = 1; j <= system.m; ++j) start.potential[j] = pi[j];
+    for (int j = 1; j <= M; ++j) pi[j] = start.potential[j];
+    if (newtonOnPotentials<M>(system, pi, x)) {
+      for (int j = 1; j <= M; ++j) start.potential[j] = pi[j];
       storeAmounts(system, x, amount);
       return SpeciationOutcome::kConverged;
     }
@@ -447,11 +440,28 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
   ElementVector pi{};
   const SpeciationOutcome outcome = solveRand(problem, amount, pi);
   start.valid = false;
-  if (!newtonOnPotentials(system, pi, x)) return outcome;
+  if (!newtonOnPotentials<M>(system, pi, x)) return outcome;
   start.valid = true;
-  for (int j = 1; j <= system.m; ++j) start.potential[j] = pi[j];
+  for (int j = 1; j <= M; ++j) start.potential[j] = pi[j];
   storeAmounts(system, x, amount);
   return SpeciationOutcome::kConverged;
+}
+
+}  // namespace
+
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                                  SpeciationStart& start) {
+  switch (problem.elements) {
+    case 1:
+      return solveFrom<1>(problem, amount, start);
+    case 2:
+      return solveFrom<2>(problem, amount, start);
+    case 3:
+      return solveFrom<3>(problem, amount, start);
+  }
+  // Newton needs one to three elements: anything else is the search's alone.
+  start.valid = false;
+  return solveSpeciation(problem, amount);
 }
 
 }  // namespace talvor
