@@ -1,5 +1,6 @@
 #include "kernel/base/fixed_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -157,11 +158,23 @@ std::string listReal(float value) {
   if (std::isfinite(value) && value != 0.0f) {
     const int decimals = generalDecimals(value, 7);
     if (decimals >= 0) {
-      char buf[64];
-      buf[0] = ' ';
-      auto r = std::to_chars(buf + 1, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, decimals);
-      if (decimals == 0) *r.ptr++ = '.';
-      return std::string(buf, r.ptr);
+      // |value| 10^decimals is exact in double (a 24-bit and at most a 17-bit significand), so
+      // rounding it to an integer, ties to even, gives the correctly rounded decimal digits.
+      const double scaled = std::fabs(static_cast<double>(value)) * powerOfTen(decimals);
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::nearbyint(scaled))).ptr;
+      const int count = static_cast<int>(end - digits);
+      const int whole = std::max(count - decimals, 0);  // digits before the point
+      char buf[40];
+      char* out = buf;
+      *out++ = ' ';
+      if (value < 0.0f) *out++ = '-';
+      out = std::copy_n(digits, whole, out);
+      if (whole == 0) *out++ = '0';
+      *out++ = '.';
+      out = std::fill_n(out, std::max(decimals - count, 0), '0');
+      out = std::copy(digits + whole, end, out);
+      return std::string(buf, out);
     }
   }
   std::string g = formatG(value, 15, 7);
