@@ -154,7 +154,7 @@ std::string formatG(float value, int w, int d) {
 // G15.7 without its blanks. The fixed form of seven significant digits takes at most ten
 // characters and the exponent form fourteen, so both always fit their fields; the common fixed
 // form is written straight from the digits.
-std::string listReal(float value) {
+void appendListReal(std::string& text, float value) {
   if (std::isfinite(value) && value != 0.0f) {
     const int decimals = generalDecimals(value, 7);
     if (decimals >= 0) {
@@ -174,16 +174,34 @@ std::string listReal(float value) {
       *out++ = '.';
       out = std::fill_n(out, std::max(decimals - count, 0), '0');
       out = std::copy(digits + whole, end, out);
-      return std::string(buf, out);
+      text.append(buf, out);
+      return;
     }
   }
-  std::string g = formatG(value, 15, 7);
+  const std::string g = formatG(value, 15, 7);
   const size_t first = g.find_first_not_of(' ');
   const size_t last = g.find_last_not_of(' ');
-  return " " + g.substr(first, last - first + 1);
+  text += ' ';
+  text.append(g, first, last - first + 1);
 }
 
-std::string listInt(int64_t value) { return " " + std::to_string(value); }
+void appendListInt(std::string& text, int64_t value) {
+  char buf[24];
+  buf[0] = ' ';
+  text.append(buf, std::to_chars(buf + 1, buf + sizeof buf, value).ptr);
+}
+
+std::string listReal(float value) {
+  std::string text;
+  appendListReal(text, value);
+  return text;
+}
+
+std::string listInt(int64_t value) {
+  std::string text;
+  appendListInt(text, value);
+  return text;
+}
 
 std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
