@@ -91,7 +91,8 @@ float observableValue(Observable kind, const PointState& point) {
       count = 0;
       for (int i = 1; i <= point.model.species; ++i) {
         if (!(point.model.entry[i].coefficient[element] > 0.0f)) continue;
-        for (int k = 1; k <= point.model.entry[i].isomers; ++k) value += weight[count++] / normaliser * point.signal[i][k];
+        for (int k = 1; k <= point.model.entry[i].isomers; ++k)
+          value += weight[count++] / normaliser * point.signal[i][k];
       }
       return value;
     }

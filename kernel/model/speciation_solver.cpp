@@ -305,8 +305,8 @@ bool solveSmallSystem(const ElementMatrix& jac, const ElementVector& rhs, Elemen
     step[2] = (jac[1][1] * rhs[2] - rhs[1] * jac[2][1]) / det;
     return true;
   } else {
-    const auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31,
-                         double a32, double a33) {
+    const auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
+                         double a33) {
       return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
     };
     const ElementMatrix& j = jac;

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <locale>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,8 +178,8 @@ TEST(FixedFormatWrite, AgreesWithThePrintfOfTheCLibrary) {
 // it chose (the choice itself is checked above), over every decade of that form: random floats,
 // and values whose last digit is an exact tie (rounded to the even digit).
 TEST(FixedFormatWrite, ListRealDigitsAgreeWithThePrintfOfTheCLibrary) {
-  std::vector<float> values = {1234566.5f, 1234567.5f, 123456.25f, 123456.75f, 12345.125f, 1.0000005f, 0.5f,
-                               9999999.0f, 9999999.5f, 0.1f,       0.099999994f};
+  std::vector<float> values = {1234566.5f, 1234567.5f, 123456.25f, 123456.75f, 12345.125f,  1.0000005f,
+                               0.5f,       9999999.0f, 9999999.5f, 0.1f,       0.099999994f};
   std::mt19937 random(20261213);
   std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
   for (int decade = -1; decade <= 6; ++decade)
