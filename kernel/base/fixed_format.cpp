@@ -1,5 +1,6 @@
 #include "kernel/base/fixed_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -153,24 +154,54 @@ std::string formatG(float value, int w, int d) {
 // G15.7 without its blanks. The fixed form of seven significant digits takes at most ten
 // characters and the exponent form fourteen, so both always fit their fields; the common fixed
 // form is written straight from the digits.
-std::string listReal(float value) {
+void appendListReal(std::string& text, float value) {
   if (std::isfinite(value) && value != 0.0f) {
     const int decimals = generalDecimals(value, 7);
     if (decimals >= 0) {
-      char buf[64];
-      buf[0] = ' ';
-      auto r = std::to_chars(buf + 1, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, decimals);
-      if (decimals == 0) *r.ptr++ = '.';
-      return std::string(buf, r.ptr);
+      // |value| 10^decimals is exact in double (a 24-bit and at most a 17-bit significand), so
+      // rounding it to an integer, ties to even, gives the correctly rounded decimal digits.
+      const double scaled = std::fabs(static_cast<double>(value)) * powerOfTen(decimals);
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::nearbyint(scaled))).ptr;
+      const int count = static_cast<int>(end - digits);
+      const int whole = std::max(count - decimals, 0);  // digits before the point
+      char buf[40];
+      char* out = buf;
+      *out++ = ' ';
+      if (value < 0.0f) *out++ = '-';
+      out = std::copy_n(digits, whole, out);
+      if (whole == 0) *out++ = '0';
+      *out++ = '.';
+      out = std::fill_n(out, std::max(decimals - count, 0), '0');
+      out = std::copy(digits + whole, end, out);
+      text.append(buf, out);
+      return;
     }
   }
-  std::string g = formatG(value, 15, 7);
+  const std::string g = formatG(value, 15, 7);
   const size_t first = g.find_first_not_of(' ');
   const size_t last = g.find_last_not_of(' ');
-  return " " + g.substr(first, last - first + 1);
+  text += ' ';
+  text.append(g, first, last - first + 1);
 }
 
-std::string listInt(int64_t value) { return " " + std::to_string(value); }
+void appendListInt(std::string& text, int64_t value) {
+  char buf[24];
+  buf[0] = ' ';
+  text.append(buf, std::to_chars(buf + 1, buf + sizeof buf, value).ptr);
+}
+
+std::string listReal(float value) {
+  std::string text;
+  appendListReal(text, value);
+  return text;
+}
+
+std::string listInt(int64_t value) {
+  std::string text;
+  appendListInt(text, value);
+  return text;
+}
 
 std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');

@@ -26,6 +26,9 @@ std::string formatG(float value, int w, int d);
 // text before them. A real keeps 7 significant digits in at most 14 characters after its blank.
 std::string listReal(float value);
 std::string listInt(int64_t value);
+// The same items added to the end of `text`.
+void appendListReal(std::string& text, float value);
+void appendListInt(std::string& text, int64_t value);
 
 // Builds a list line: a leading blank, then texts as they are and numbers in free format.
 class ListLine {
@@ -44,23 +47,23 @@ class ListLine {
     return *this;
   }
   ListLine& operator<<(float v) {
-    text_ += listReal(v);
+    appendListReal(text_, v);
     return *this;
   }
   ListLine& operator<<(double v) {
-    text_ += listReal(static_cast<float>(v));
+    appendListReal(text_, static_cast<float>(v));
     return *this;
   }
   ListLine& operator<<(int v) {
-    text_ += listInt(v);
+    appendListInt(text_, v);
     return *this;
   }
   ListLine& operator<<(long v) {
-    text_ += listInt(v);
+    appendListInt(text_, v);
     return *this;
   }
   ListLine& operator<<(long long v) {
-    text_ += listInt(v);
+    appendListInt(text_, v);
     return *this;
   }
   operator std::string() const { return text_; }

@@ -1,5 +1,6 @@
 #include "kernel/fit/fit_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -161,7 +162,8 @@ void Engine::accumulate(int e, int slots) {
 
 Engine::Pass Engine::evaluationPass(bool& stopRequested) {
   eq_.gradient.fill(0.0f);
-  eq_.curvature.fill(0.0f);
+  // Only the leading n x n block is ever accumulated or solved.
+  for (int j = 1; j <= n_; ++j) std::fill_n(&eq_.a(1, j), n_, 0.0f);
   float global = 0.0f;
   int pointsMinusOne = 0;
   for (int e = 1; e <= state_.experimentCount; ++e) {

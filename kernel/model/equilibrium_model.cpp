@@ -204,6 +204,22 @@ void updateEffectiveEnergies(const ModelDefinition& model, int point, float x, C
 
 namespace {
 
+// The same as a fresh EvaluationResult: only what earlier evaluations into `out` wrote is cleared.
+void clearEvaluation(EvaluationResult& out) {
+  out.model.fill(0.0f);
+  out.slotCount = out.fixedCount = out.unconvergedPoints = 0;
+  const size_t species = static_cast<size_t>(out.writtenSpecies) + 1;
+  for (int i = 1; i <= out.writtenPoints; ++i) std::fill_n(out.concentration[i].begin(), species, 0.0f);
+  SpeciesEnergies& e = out.energies;
+  e.singleEnergy.fill(0.0f);
+  e.effective.fill(0.0f);
+  e.low = e.high = 0.0f;
+  for (IsomerTable* table : {&e.isomerEnergy, &e.volume, &e.slope, &e.enthalpy, &e.signal, &e.fraction})
+    std::fill_n((*table)[0].begin(), species * (kMaxIsomers + 1), 0.0f);
+  out.writtenPoints = 0;
+  out.writtenSpecies = 0;
+}
+
 std::string_view modelFileName(const KernelState& state, int experiment) {
   return state.parameters.descriptor[state.experiment[experiment].slots[1].descriptor].modelFile();
 }
@@ -285,7 +301,7 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
                         EvaluationResult& out, Console& console, EvaluationCache* cache) {
   const ExperimentRecord& record = state.experiment[experiment];
   const ParameterTable& parameters = state.parameters;
-  out = EvaluationResult{};
+  clearEvaluation(out);
 
   out.slotCount = record.slotCount();
   for (int j = 1; j <= out.slotCount; ++j)
@@ -301,7 +317,8 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
   Conditions conditions;
   conditions.type = prepared.type;
 
-  SpeciesEnergies energies;
+  out.writtenSpecies = std::clamp(model.species, 0, kMaxSpecies);
+  SpeciesEnergies& energies = out.energies;
   if (!assignSlotValues(model, parameters, record, p, energies))
     return fatal(
         console, experiment,
@@ -365,6 +382,7 @@ bool EvaluateExperiment(KernelState& state, int experiment, const std::array<flo
                                                        : solveSpeciation(problem, amount);
     if (outcome != SpeciationOutcome::kConverged) ++out.unconvergedPoints;
 
+    out.writtenPoints = i;
     for (int s = 1; s <= model.species; ++s) {
       out.concentration[i][s] = amount[s];
       freeInUserUnit[s] = amount[s] / conditions.scale;

@@ -65,6 +65,12 @@ struct EvaluationResult {
   int unconvergedPoints = 0;  // points where the speciation search ended otherwise than converged
   // Species concentrations per point, mol/L; zero where the solver is not used.
   std::array<std::array<float, kMaxSpecies + 1>, kMaxPoints + 1> concentration{};
+  // The energy and signal tables of the evaluation.
+  SpeciesEnergies energies{};
+  // The rows of `concentration` and the species of `energies` an evaluation may have written:
+  // the next clears only those, as a fit evaluates thousands of times and the rest stays zero.
+  int writtenPoints = 0;
+  int writtenSpecies = 0;
 };
 
 // Checks experiment `experiment` (data type TIMEGS) against its model file, named by characters

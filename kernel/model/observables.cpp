@@ -1,5 +1,6 @@
 #include "kernel/model/observables.h"
 
+#include <array>
 #include <cmath>
 
 namespace talvor {
@@ -75,12 +76,23 @@ float observableValue(Observable kind, const PointState& point) {
     case Observable::kObspr:
     case Observable::kObsl1:
     case Observable::kObsl2: {
-      const float normaliser = intensityNormaliser(point, element);
+      // Each weight is computed once, for the normaliser and again for the sum, in the same order.
+      std::array<float, kMaxSpecies * kMaxIsomers> weight;
+      size_t count = 0;
+      float normaliser = 0.0f;
+      for (int i = 1; i <= point.model.species; ++i) {
+        if (!(point.model.entry[i].coefficient[element] > 0.0f)) continue;
+        for (int k = 1; k <= point.model.entry[i].isomers; ++k) {
+          weight[count] = intensityWeight(point, element, i, k);
+          normaliser += weight[count++];
+        }
+      }
       float value = 0.0f;
+      count = 0;
       for (int i = 1; i <= point.model.species; ++i) {
         if (!(point.model.entry[i].coefficient[element] > 0.0f)) continue;
         for (int k = 1; k <= point.model.entry[i].isomers; ++k)
-          value += intensityWeight(point, element, i, k) / normaliser * point.signal[i][k];
+          value += weight[count++] / normaliser * point.signal[i][k];
       }
       return value;
     }

@@ -275,45 +275,48 @@ struct NewtonSystem {
 
   // Amounts at pi, and Phi(pi) = sum_i x_i - sum_j b_j pi_j, the convex function whose gradient
   // is the element residual: its minimum is the equilibrium. False when an amount is not finite.
+  // M is m, fixed at compile time so that the loops over the elements unroll.
+  template <int M>
   bool amounts(const ElementVector& pi, SpeciesVector& x, double& phi) const {
     phi = 0.0;
     for (int i = 1; i <= n; ++i) {
       double e = -g[i];
-      for (int j = 1; j <= m; ++j) e += a[i][j] * pi[j];
+      for (int j = 1; j <= M; ++j) e += a[i][j] * pi[j];
       x[i] = std::exp(e);
       phi += x[i];
     }
-    for (int j = 1; j <= m; ++j) phi -= b[j] * pi[j];
+    for (int j = 1; j <= M; ++j) phi -= b[j] * pi[j];
     return std::isfinite(phi);
   }
 };
 
 // J dpi = rhs for the symmetric m x m Jacobian of the element balances, m <= 3, by Cramer's rule;
 // false when J is singular.
-bool solveSmallSystem(const ElementMatrix& jac, const ElementVector& rhs, int m, ElementVector& step) {
-  if (m == 1) {
+template <int M>
+bool solveSmallSystem(const ElementMatrix& jac, const ElementVector& rhs, ElementVector& step) {
+  if constexpr (M == 1) {
     if (jac[1][1] == 0.0) return false;
     step[1] = rhs[1] / jac[1][1];
     return true;
-  }
-  if (m == 2) {
+  } else if constexpr (M == 2) {
     const double det = jac[1][1] * jac[2][2] - jac[1][2] * jac[2][1];
     if (det == 0.0) return false;
     step[1] = (rhs[1] * jac[2][2] - jac[1][2] * rhs[2]) / det;
     step[2] = (jac[1][1] * rhs[2] - rhs[1] * jac[2][1]) / det;
     return true;
+  } else {
+    const auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
+                         double a33) {
+      return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
+    };
+    const ElementMatrix& j = jac;
+    const double det = det3(j[1][1], j[1][2], j[1][3], j[2][1], j[2][2], j[2][3], j[3][1], j[3][2], j[3][3]);
+    if (det == 0.0) return false;
+    step[1] = det3(rhs[1], j[1][2], j[1][3], rhs[2], j[2][2], j[2][3], rhs[3], j[3][2], j[3][3]) / det;
+    step[2] = det3(j[1][1], rhs[1], j[1][3], j[2][1], rhs[2], j[2][3], j[3][1], rhs[3], j[3][3]) / det;
+    step[3] = det3(j[1][1], j[1][2], rhs[1], j[2][1], j[2][2], rhs[2], j[3][1], j[3][2], rhs[3]) / det;
+    return true;
   }
-  const auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
-                       double a33) {
-    return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
-  };
-  const ElementMatrix& j = jac;
-  const double det = det3(j[1][1], j[1][2], j[1][3], j[2][1], j[2][2], j[2][3], j[3][1], j[3][2], j[3][3]);
-  if (det == 0.0) return false;
-  step[1] = det3(rhs[1], j[1][2], j[1][3], rhs[2], j[2][2], j[2][3], rhs[3], j[3][2], j[3][3]) / det;
-  step[2] = det3(j[1][1], rhs[1], j[1][3], j[2][1], rhs[2], j[2][3], j[3][1], rhs[3], j[3][3]) / det;
-  step[3] = det3(j[1][1], j[1][2], rhs[1], j[2][1], j[2][2], rhs[2], j[3][1], j[3][2], rhs[3]) / det;
-  return true;
 }
 
 constexpr int kNewtonIterationLimit = 40;
@@ -325,39 +328,39 @@ constexpr double kNewtonFinalStep = 2e-5;
 constexpr double kNewtonLargestStep = 4.0;
 
 // Newton's method on the element potentials from `pi`, with the step halved while Phi rises.
-// On success `pi` holds the equilibrium potentials and `x` the amounts.
+// On success `pi` holds the equilibrium potentials and `x` the amounts. M is s.m.
+template <int M>
 bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector& x) {
   const int n = s.n;
-  const int m = s.m;
   double phi = 0.0;
-  if (!s.amounts(pi, x, phi)) return false;
+  if (!s.amounts<M>(pi, x, phi)) return false;
   SpeciesVector xTrial;
   for (int iter = 0; iter < kNewtonIterationLimit; ++iter) {
     // J dpi = -F with F_j = sum_i a(i, j) x_i - b_j and J_jk = sum_i a(i, j) a(i, k) x_i.
     ElementMatrix jac{};
     ElementVector rhs{};
-    for (int j = 1; j <= m; ++j) rhs[j] = s.b[j];
+    for (int j = 1; j <= M; ++j) rhs[j] = s.b[j];
     for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= m; ++j) {
+      for (int j = 1; j <= M; ++j) {
         const double ax = s.a[i][j] * x[i];
         if (ax == 0.0) continue;
         rhs[j] -= ax;
-        for (int k = 1; k <= m; ++k) jac[j][k] += ax * s.a[i][k];
+        for (int k = 1; k <= M; ++k) jac[j][k] += ax * s.a[i][k];
       }
     }
     ElementVector step{};
-    if (!solveSmallSystem(jac, rhs, m, step)) return false;
+    if (!solveSmallSystem<M>(jac, rhs, step)) return false;
     double largest = 0.0;
-    for (int j = 1; j <= m; ++j) {
+    for (int j = 1; j <= M; ++j) {
       if (!std::isfinite(step[j])) return false;
       largest = std::max(largest, std::fabs(step[j]));
     }
     if (largest <= kNewtonFinalStep) {
       // The last step: exp(t) = 1 + t + t^2 / 2 to within t^3 / 6, far below rounding.
-      for (int j = 1; j <= m; ++j) pi[j] += step[j];
+      for (int j = 1; j <= M; ++j) pi[j] += step[j];
       for (int i = 1; i <= n; ++i) {
         double t = 0.0;
-        for (int j = 1; j <= m; ++j) t += s.a[i][j] * step[j];
+        for (int j = 1; j <= M; ++j) t += s.a[i][j] * step[j];
         x[i] *= 1.0 + t * (1.0 + 0.5 * t);
       }
       return true;
@@ -366,30 +369,32 @@ bool newtonOnPotentials(const NewtonSystem& s, ElementVector& pi, SpeciesVector&
     ElementVector trial{};
     double phiTrial = 0.0;
     for (;;) {
-      for (int j = 1; j <= m; ++j) trial[j] = pi[j] + length * step[j];
+      for (int j = 1; j <= M; ++j) trial[j] = pi[j] + length * step[j];
       // Rounding may let Phi rise by a few units in its last place near the minimum.
-      const bool finite = s.amounts(trial, xTrial, phiTrial);
+      const bool finite = s.amounts<M>(trial, xTrial, phiTrial);
       if (finite && phiTrial <= phi + 1e-13 * std::fabs(phi)) break;
       length *= 0.5;
       if (length < 1e-8) return false;
     }
     pi = trial;
-    x = xTrial;
+    // Only the amounts of the n species are carried over.
+    std::copy_n(xTrial.begin() + 1, n, x.begin() + 1);
     phi = phiTrial;
   }
   return false;
 }
 
+template <int M>
 bool buildNewtonSystem(const SpeciationProblem& problem, NewtonSystem& s) {
   s.n = problem.species;
-  s.m = problem.elements;
+  s.m = M;
   for (int i = 1; i <= s.n; ++i) {
     s.g[i] = problem.potential[i];
-    for (int j = 1; j <= s.m; ++j) s.a[i][j] = problem.coefficient[i][j];
+    for (int j = 1; j <= M; ++j) s.a[i][j] = problem.coefficient[i][j];
   }
   // An element with no amount drives its potential to minus infinity: only the RAND search,
   // which eliminates the species that hold it, can treat that.
-  for (int j = 1; j <= s.m; ++j) {
+  for (int j = 1; j <= M; ++j) {
     double total = 0.0;
     for (int i = 1; i <= s.n; ++i) total += s.a[i][j] * problem.start[i];
     if (!(total > 0.0)) return false;
@@ -409,19 +414,23 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
   return solveRand(problem, amount, pi);
 }
 
-SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
-                                  SpeciationStart& start) {
+namespace {
+
+// The solve from `start` for a problem of M elements.
+template <int M>
+SpeciationOutcome solveFrom(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                            SpeciationStart& start) {
   NewtonSystem system;
-  if (!buildNewtonSystem(problem, system)) {
+  if (!buildNewtonSystem<M>(problem, system)) {
     start.valid = false;
     return solveSpeciation(problem, amount);
   }
   SpeciesVector x;
   if (start.valid) {
     ElementVector pi{};
-    for (int j = 1; j <= system.m; ++j) pi[j] = start.potential[j];
-    if (newtonOnPotentials(system, pi, x)) {
-      for (int j = 1; j <= system.m; ++j) start.potential[j] = pi[j];
+    for (int j = 1; j <= M; ++j) pi[j] = start.potential[j];
+    if (newtonOnPotentials<M>(system, pi, x)) {
+      for (int j = 1; j <= M; ++j) start.potential[j] = pi[j];
       storeAmounts(system, x, amount);
       return SpeciationOutcome::kConverged;
     }
@@ -431,11 +440,28 @@ SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<f
   ElementVector pi{};
   const SpeciationOutcome outcome = solveRand(problem, amount, pi);
   start.valid = false;
-  if (!newtonOnPotentials(system, pi, x)) return outcome;
+  if (!newtonOnPotentials<M>(system, pi, x)) return outcome;
   start.valid = true;
-  for (int j = 1; j <= system.m; ++j) start.potential[j] = pi[j];
+  for (int j = 1; j <= M; ++j) start.potential[j] = pi[j];
   storeAmounts(system, x, amount);
   return SpeciationOutcome::kConverged;
+}
+
+}  // namespace
+
+SpeciationOutcome solveSpeciation(const SpeciationProblem& problem, std::array<float, kMaxSpecies + 1>& amount,
+                                  SpeciationStart& start) {
+  switch (problem.elements) {
+    case 1:
+      return solveFrom<1>(problem, amount, start);
+    case 2:
+      return solveFrom<2>(problem, amount, start);
+    case 3:
+      return solveFrom<3>(problem, amount, start);
+  }
+  // Newton needs one to three elements: anything else is the search's alone.
+  start.valid = false;
+  return solveSpeciation(problem, amount);
 }
 
 }  // namespace talvor

@@ -1,6 +1,7 @@
 #pragma once
 // Binds the fit engine to the equilibrium model: one experiment evaluated at a parameter vector.
 
+#include <algorithm>
 #include <memory>
 
 #include "kernel/base/console.h"
@@ -22,7 +23,9 @@ class EquilibriumEvaluator : public ExperimentEvaluator {
   // given: the same start for every fit, so that its results never depend on what ran before.
   void beginFit() override {
     if (start_ != nullptr) {
-      *cache_ = *start_;
+      // Only the experiments of the state are ever evaluated: the rest of the cache is not copied.
+      const int experiments = std::min(state_.experimentCount, kMaxExperiments);
+      std::copy_n(start_->start.begin(), experiments + 1, cache_->start.begin());
       cache_->modelFileChecked = false;
     } else {
       cache_->reset();

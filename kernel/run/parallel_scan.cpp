@@ -25,34 +25,33 @@ constexpr long kMaxWorkerThreads = 256;
 // How often the caller's thread asks the callback while it waits for a refit.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-// A refit's console: every line is kept, to be shown on the run's console in grid order.
+// A refit's console: every line is kept, to be shown on the run's console in grid order. The
+// texts follow one another in one string: a refit writes hundreds of lines.
 class LineBuffer : public Console {
  public:
   enum class Kind { kLine, kError, kPause };
-  struct Entry {
-    Kind kind;
-    std::string text;
-  };
-  std::vector<Entry> entries;
 
-  void line(std::string_view text) override { entries.push_back({Kind::kLine, std::string(text)}); }
-  void errorLine(std::string_view text) override { entries.push_back({Kind::kError, std::string(text)}); }
+  void line(std::string_view text) override { add(Kind::kLine, text); }
+  void errorLine(std::string_view text) override { add(Kind::kError, text); }
   bool readLine(std::string& text) override {
     text.clear();
     return false;
   }
   bool keyPressed() override { return false; }
   char readKey() override { return 0; }
-  void pause() override { entries.push_back({Kind::kPause, {}}); }
+  void pause() override { add(Kind::kPause, {}); }
 
   void replay(Console& console) const {
-    for (const Entry& e : entries) {
+    size_t start = 0;
+    for (const Entry& e : entries_) {
+      const std::string_view text(texts_.data() + start, e.length);
+      start += e.length;
       switch (e.kind) {
         case Kind::kLine:
-          console.line(e.text);
+          console.line(text);
           break;
         case Kind::kError:
-          console.errorLine(e.text);
+          console.errorLine(text);
           break;
         case Kind::kPause:
           console.pause();
@@ -60,6 +59,20 @@ class LineBuffer : public Console {
       }
     }
   }
+
+ private:
+  struct Entry {
+    Kind kind;
+    size_t length;
+  };
+
+  void add(Kind kind, std::string_view text) {
+    entries_.push_back({kind, text.size()});
+    texts_ += text;
+  }
+
+  std::vector<Entry> entries_;
+  std::string texts_;
 };
 
 struct GridPoint {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,29 @@ TEST(FixedFormatWrite, AgreesWithThePrintfOfTheCLibrary) {
     EXPECT_EQ(listReal(v),
               " " + g.substr(g.find_first_not_of(' '), g.find_last_not_of(' ') - g.find_first_not_of(' ') + 1))
         << v;
+  }
+}
+
+// The digits of a list line's real in its fixed form against the C library's, with the decimals
+// it chose (the choice itself is checked above), over every decade of that form: random floats,
+// and values whose last digit is an exact tie (rounded to the even digit).
+TEST(FixedFormatWrite, ListRealDigitsAgreeWithThePrintfOfTheCLibrary) {
+  std::vector<float> values = {1234566.5f, 1234567.5f, 123456.25f, 123456.75f, 12345.125f,  1.0000005f,
+                               0.5f,       9999999.0f, 9999999.5f, 0.1f,       0.099999994f};
+  std::mt19937 random(20261213);
+  std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
+  for (int decade = -1; decade <= 6; ++decade)
+    for (int k = 0; k < 2000; ++k) {
+      const float v = mantissa(random) * std::pow(10.0f, static_cast<float>(decade));
+      values.push_back(k % 2 == 0 ? v : -v);
+    }
+  for (float v : values) {
+    const std::string text = listReal(v);
+    if (text.find('E') != std::string::npos) continue;  // the exponent form, beyond 10^7 - 0.5
+    const int decimals = static_cast<int>(text.size() - text.find('.') - 1);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " %.*f", decimals, static_cast<double>(v));
+    ASSERT_EQ(text, std::string(expected) + (decimals == 0 ? "." : "")) << std::hexfloat << v;
   }
 }
 

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/recording_console.h"
@@ -323,6 +326,46 @@ TEST(EvaluateExperiment, LigandTitrationMatchesQuadraticBinding) {
       }
     }
   }
+}
+
+// A result evaluated into again holds exactly what a fresh one would, after an evaluation with
+// more points and a model of more species.
+TEST(EvaluateExperiment, AResultEvaluatedIntoAgainEqualsAFreshOne) {
+  TempDir dir;
+  const std::vector<SpeciesRow> twoComplexes = {
+      {1, 1, 0, 1, {1}}, {1, 2, 0, 1, {1}}, {1, 0, 0, 1, {1}}, {0, 1, 0, 1, {1}}};
+  dir.write("tm.ans", modelText(2, twoComplexes, 6, "EQS"));
+  std::array<float, kMaxParameters + 1> p{};
+  KernelState larger =
+      makeState({{"deltaG", 8}, {"deltaG", 14}, {"Xval", 3}, {"Xval", 4}, {"Xval", 1}, {"Xval", 0, true}},
+                ground("obspr", "lig1", 1, 0, 298), {0.1f, 0.5f, 1, 2, 5, 10, 20}, p);
+  auto reused = std::make_unique<EvaluationResult>();
+  RecordingConsole console;
+  ASSERT_TRUE(EvaluateExperiment(larger, 1, p, *reused, console));
+
+  dir.write("tm.ans", modelText(1, kBindingModel, 6, "EQS"));
+  std::filesystem::last_write_time("tm.ans", std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+  KernelState smaller = makeState({{"deltaG", 8}, {"Xval", 2}, {"Xval", 1}, {"Xval", 0, true}},
+                                  ground("obspr", "lig1", 1, 0, 298), {0.5f, 2, 8}, p);
+  ASSERT_TRUE(EvaluateExperiment(smaller, 1, p, *reused, console));
+  auto fresh = std::make_unique<EvaluationResult>();
+  ASSERT_TRUE(EvaluateExperiment(smaller, 1, p, *fresh, console));
+  EXPECT_EQ(std::memcmp(&reused->model, &fresh->model, sizeof fresh->model), 0);
+  EXPECT_EQ(std::memcmp(&reused->concentration, &fresh->concentration, sizeof fresh->concentration), 0);
+  const SpeciesEnergies& a = reused->energies;
+  const SpeciesEnergies& b = fresh->energies;
+  for (auto [x, y] : {std::pair{&a.isomerEnergy, &b.isomerEnergy},
+                      {&a.volume, &b.volume},
+                      {&a.slope, &b.slope},
+                      {&a.enthalpy, &b.enthalpy},
+                      {&a.signal, &b.signal},
+                      {&a.fraction, &b.fraction}})
+    EXPECT_EQ(std::memcmp(x, y, sizeof *x), 0);
+  EXPECT_EQ(std::memcmp(&a.singleEnergy, &b.singleEnergy, sizeof a.singleEnergy), 0);
+  EXPECT_EQ(std::memcmp(&a.effective, &b.effective, sizeof a.effective), 0);
+  EXPECT_EQ(reused->slotCount, fresh->slotCount);
+  EXPECT_EQ(reused->fixedCount, fresh->fixedCount);
+  EXPECT_TRUE(console.errors.empty());
 }
 
 // Two-state unfolding by denaturant: EFF = dG - m D, fA = 1 / (1 + exp(EFF / RT)), and with
