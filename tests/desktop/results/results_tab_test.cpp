@@ -258,16 +258,7 @@ void ResultsTabTest::covarianceOpeningThatCannotPrepareSaysOops() {
 }
 
 void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
-  const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
-  QFile::copy(fixtures + QStringLiteral("/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
-  QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
-  QFile answer(projectPath(QStringLiteral("fit.ans")));
-  QVERIFY(answer.open(QIODevice::WriteOnly));
-  answer.close();
-  session_->setSavedAnswerFile(projectPath(QStringLiteral("fit.ans")));
-
-  tab_->displayLastResults();
-  QCOMPARE(dialogs_.messages, QStringList());
+  displayTwoTitrations();
   auto* errors = named<QTableWidget>(tab_.get(), QStringLiteral("gridUncertainty"));
   auto* constants = named<QTableWidget>(tab_.get(), QStringLiteral("gridConstants"));
   auto* status = named<QLabel>(tab_.get(), QStringLiteral("lblFitSummary"));
