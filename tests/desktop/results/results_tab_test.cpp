@@ -284,7 +284,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
 
   // A kernel that judges its end and counts both degrees of freedom says so under the tables.
   QFile::remove(projectPath(QStringLiteral("fit.json")));
-  QFile::copy(fixtures + QStringLiteral("/two-titrations-standard-scan.json"), projectPath(QStringLiteral("fit.json")));
+  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations-standard-scan.json"), projectPath(QStringLiteral("fit.json")));
   tab_->displayLastResults();
   QCOMPARE(status->text(), QStringLiteral("Fit ended: no improvement\nFit converged"));
   auto* degrees = named<QLabel>(tab_.get(), QStringLiteral("lblDegreesOfFreedomFree"));
