@@ -89,9 +89,8 @@ class ResultsTabTest : public QObject {
   QLineEdit* box(const char* name) { return named<QLineEdit>(tab_.get(), QString::fromLatin1(name)); }
   // The two-titrations results and fit summary beside a saved answer file, displayed.
   void displayTwoTitrations() {
-    const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
-    QFile::copy(fixtures + QStringLiteral("/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
-    QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+    QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
+    QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
     QFile answer(projectPath(QStringLiteral("fit.ans")));
     QVERIFY(answer.open(QIODevice::WriteOnly));
     answer.close();
@@ -295,7 +294,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
 
   // A damaged summary says why instead of showing numbers.
   QFile::remove(projectPath(QStringLiteral("fit.json")));
-  QFile::copy(fixtures + QStringLiteral("/bad-value-is-text.json"), projectPath(QStringLiteral("fit.json")));
+  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/bad-value-is-text.json"), projectPath(QStringLiteral("fit.json")));
   tab_->displayLastResults();
   QCOMPARE(errors->rowCount(), 0);
   QVERIFY(status->text().endsWith(QStringLiteral("field \"parameters[0].value\" is neither a number nor null")));
@@ -306,7 +305,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   QCOMPARE(errors->rowCount(), 0);
   QCOMPARE(constants->rowCount(), 0);
   QCOMPARE(status->text(), QString());
-  QFile::copy(fixtures + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
   session_->edit(Session::Experiments, [](ProjectModel& project, MasterTableState&) { setSimulation(project, true); });
   tab_->displayLastResults();
   QCOMPARE(errors->rowCount(), 0);
@@ -412,7 +411,7 @@ void ResultsTabTest::covarianceWindowStatesTheLimits() {
 void ResultsTabTest::covarianceWindowReportsAStoppedScanAndFailedRefits() {
   const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
   addLogicNumber(1, 1);
-  QFile::copy(fixtures + QStringLiteral("/two-titrations-scan.lim"), projectPath(QStringLiteral("t.lim")));
+  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations-scan.lim"), projectPath(QStringLiteral("t.lim")));
   QFile lim(projectPath(QStringLiteral("t.lim")));
   QVERIFY(lim.open(QIODevice::Append));
   lim.write("stopped\n");
