@@ -86,11 +86,14 @@ class ResultsTabTest : public QObject {
     session_->edit(Session::Model,
                    [&](ProjectModel& project, MasterTableState&) { project.logicNumbers.add(experiment, logic); });
   }
+  static QString fixture(const char* name) {
+    return QStringLiteral(TALVOR_RESULT_FIXTURES "/") + QString::fromLatin1(name);
+  }
   QLineEdit* box(const char* name) { return named<QLineEdit>(tab_.get(), QString::fromLatin1(name)); }
   // The two-titrations results and fit summary beside a saved answer file, displayed.
   void displayTwoTitrations() {
-    QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations.res"), projectPath(QStringLiteral("fit.res")));
-    QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+    QFile::copy(fixture("two-titrations.res"), projectPath(QStringLiteral("fit.res")));
+    QFile::copy(fixture("two-titrations.json"), projectPath(QStringLiteral("fit.json")));
     QFile answer(projectPath(QStringLiteral("fit.ans")));
     QVERIFY(answer.open(QIODevice::WriteOnly));
     answer.close();
@@ -283,7 +286,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
 
   // A kernel that judges its end and counts both degrees of freedom says so under the tables.
   QFile::remove(projectPath(QStringLiteral("fit.json")));
-  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations-standard-scan.json"), projectPath(QStringLiteral("fit.json")));
+  QFile::copy(fixture("two-titrations-standard-scan.json"), projectPath(QStringLiteral("fit.json")));
   tab_->displayLastResults();
   QCOMPARE(status->text(), QStringLiteral("Fit ended: no improvement\nFit converged"));
   auto* degrees = named<QLabel>(tab_.get(), QStringLiteral("lblDegreesOfFreedomFree"));
@@ -294,7 +297,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
 
   // A damaged summary says why instead of showing numbers.
   QFile::remove(projectPath(QStringLiteral("fit.json")));
-  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/bad-value-is-text.json"), projectPath(QStringLiteral("fit.json")));
+  QFile::copy(fixture("bad-value-is-text.json"), projectPath(QStringLiteral("fit.json")));
   tab_->displayLastResults();
   QCOMPARE(errors->rowCount(), 0);
   QVERIFY(status->text().endsWith(QStringLiteral("field \"parameters[0].value\" is neither a number nor null")));
@@ -305,7 +308,7 @@ void ResultsTabTest::showsStandardErrorsAndConstantsBesideTheTable() {
   QCOMPARE(errors->rowCount(), 0);
   QCOMPARE(constants->rowCount(), 0);
   QCOMPARE(status->text(), QString());
-  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations.json"), projectPath(QStringLiteral("fit.json")));
+  QFile::copy(fixture("two-titrations.json"), projectPath(QStringLiteral("fit.json")));
   session_->edit(Session::Experiments, [](ProjectModel& project, MasterTableState&) { setSimulation(project, true); });
   tab_->displayLastResults();
   QCOMPARE(errors->rowCount(), 0);
@@ -409,14 +412,13 @@ void ResultsTabTest::covarianceWindowStatesTheLimits() {
 // The kernel's account of the scan's end stands in the window: stopped (the limits file's last
 // line), and the refits that failed (the summary), which the plot marks apart.
 void ResultsTabTest::covarianceWindowReportsAStoppedScanAndFailedRefits() {
-  const QString fixtures = QStringLiteral(TALVOR_RESULT_FIXTURES);
   addLogicNumber(1, 1);
-  QFile::copy(QStringLiteral(TALVOR_RESULT_FIXTURES) + QStringLiteral("/two-titrations-scan.lim"), projectPath(QStringLiteral("t.lim")));
+  QFile::copy(fixture("two-titrations-scan.lim"), projectPath(QStringLiteral("t.lim")));
   QFile lim(projectPath(QStringLiteral("t.lim")));
   QVERIFY(lim.open(QIODevice::Append));
   lim.write("stopped\n");
   lim.close();
-  QFile source(fixtures + QStringLiteral("/two-titrations-scan.json"));
+  QFile source(fixture("two-titrations-scan.json"));
   QVERIFY(source.open(QIODevice::ReadOnly));
   QByteArray json = source.readAll();
   json.truncate(json.lastIndexOf('}'));
