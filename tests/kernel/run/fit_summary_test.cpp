@@ -214,13 +214,10 @@ struct FittedExample {
 // Closed-form model of experiment e at parameters q (free parameters only, in `logic` order).
 using ClosedForm = std::function<double(const KernelState&, int e, const std::vector<double>& q, double x)>;
 
-// Covariance (J^T W J)^-1 in double precision with J by central differences of the closed form,
-// at the kernel's fitted values; returns standard errors and the correlation matrix.
-void closedFormCovariance(const KernelState& state, const std::vector<int>& logic, const ClosedForm& model,
-                          std::vector<double>& se, std::vector<std::vector<double>>& corr) {
-  const size_t n = logic.size();
-  std::vector<double> q(n);
-  for (size_t k = 0; k < n; ++k) q[k] = state.parameters.value[static_cast<size_t>(logic[k])];
+// The curvature J^T W J in double precision, J by central differences of the closed form at q.
+std::vector<std::vector<double>> closedFormCurvature(const KernelState& state, const std::vector<double>& q,
+                                                     const ClosedForm& model) {
+  const size_t n = q.size();
   std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
   for (int e = 1; e <= state.experimentCount; ++e) {
     const CurveData& c = state.curve[state.experiment[e].timeDomainIndex];
@@ -237,6 +234,17 @@ void closedFormCovariance(const KernelState& state, const std::vector<int>& logi
         for (size_t s = 0; s < n; ++s) a[r][s] += c.points[i].w * d[r] * d[s];
     }
   }
+  return a;
+}
+
+// Covariance (J^T W J)^-1 in double precision at the kernel's fitted values; returns standard
+// errors and the correlation matrix.
+void closedFormCovariance(const KernelState& state, const std::vector<int>& logic, const ClosedForm& model,
+                          std::vector<double>& se, std::vector<std::vector<double>>& corr) {
+  const size_t n = logic.size();
+  std::vector<double> q(n);
+  for (size_t k = 0; k < n; ++k) q[k] = state.parameters.value[static_cast<size_t>(logic[k])];
+  std::vector<std::vector<double>> a = closedFormCurvature(state, q, model);
   // Gauss-Jordan inverse.
   std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0.0));
   for (size_t r = 0; r < n; ++r) inv[r][r] = 1.0;
@@ -1010,22 +1018,7 @@ TEST(FitSummary, TwoSitesWithFreeSignalsNameTheUndeterminedAndKeepTheOthersError
   const size_t n = 5;
   std::vector<double> q(n);
   for (size_t k = 0; k < n; ++k) q[k] = p[k + 1];
-  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
-  for (int e = 1; e <= st.experimentCount; ++e) {
-    const CurveData& curve = st.curve[st.experiment[e].timeDomainIndex];
-    for (int i = curve.firstPoint; i <= curve.lastPoint; ++i) {
-      std::vector<double> d(n);
-      for (size_t k = 0; k < n; ++k) {
-        const double h = 1e-6 * std::max(1.0, std::fabs(q[k]));
-        auto up = q, down = q;
-        up[k] += h;
-        down[k] -= h;
-        d[k] = (twoSites(st, e, up, curve.points[i].x) - twoSites(st, e, down, curve.points[i].x)) / (2 * h);
-      }
-      for (size_t r = 0; r < n; ++r)
-        for (size_t c = 0; c < n; ++c) a[r][c] += curve.points[i].w * d[r] * d[c];
-    }
-  }
+  std::vector<std::vector<double>> a = closedFormCurvature(st, q, twoSites);
   std::vector<double> scale(n);
   for (size_t r = 0; r < n; ++r) scale[r] = std::sqrt(a[r][r]);
   for (size_t r = 0; r < n; ++r)
