@@ -22,6 +22,7 @@
 
 #include "core/system_opener.h"
 #include "core/widget_names.h"
+#include "project/named_button.h"
 #include "project/session.h"
 #include "project/widget_sync.h"
 
@@ -35,13 +36,6 @@ constexpr std::array<const char*, kConditionCount> kConditionNames{"txtfixedconc
 constexpr std::array<const char*, kConditionCount> kConditionCaptions{
     "1st Conc", "2nd Conc",     "3rd Conc.", "Folding (denaturant) Conc.",
     "Pressure", "Temp     (K)", "xfrac sp",  "xfrac site"};
-
-QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  if (tip) b->setToolTip(QString::fromLatin1(tip));
-  return b;
-}
 
 }  // namespace
 
@@ -76,12 +70,12 @@ ExperimentsTab::ExperimentsTab(Session& session, SystemOpener& opener, QWidget* 
   simulationLayout->addWidget(location_, 4, 0, 1, 2);
 
   auto* actions = new QVBoxLayout;
-  auto* clear = button("cmdclearexp", "Clear Experimental Conditions", "Careful! It clears everything!");
+  auto* clear = namedButton("cmdclearexp", "Clear Experimental Conditions", "Careful! It clears everything!");
   // The system text editor stands in for the Windows one the caption used to name.
-  auto* preview = button("CmdNotepad", "Preview file in text editor");
+  auto* preview = namedButton("CmdNotepad", "Preview file in text editor");
   actions->addWidget(simulation);
   actions->addWidget(preview);
-  auto* import = button("cmdImportData", "Import data...");
+  auto* import = namedButton("cmdImportData", "Import data...");
   connect(import, &QPushButton::clicked, this, &ExperimentsTab::importRequested);
   actions->addWidget(import);
   actions->addWidget(clear);
@@ -236,7 +230,7 @@ QWidget* ExperimentsTab::createBrowser() {
   filterOn_->setChecked(true);
   auto* filterLabel = filterLabel_ = new QLabel(QStringLiteral("Filter ON:"));
   filterLabel->setObjectName(QStringLiteral("lblfilteron"));
-  auto* refreshButton = refreshButton_ = button("CmdRefresh", "Refresh List", "Refreshes file, drive and folder list");
+  auto* refreshButton = refreshButton_ = namedButton("CmdRefresh", "Refresh List", "Refreshes file, drive and folder list");
   grid->addWidget(drive_, 0, 0);
   grid->addWidget(dirPath_, 1, 0, 1, 2);
   grid->addWidget(dir_, 2, 0);

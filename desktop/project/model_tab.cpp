@@ -12,6 +12,7 @@
 #include "core/format_pattern.h"
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
+#include "project/named_button.h"
 #include "project/session.h"
 #include "project/widget_sync.h"
 
@@ -24,13 +25,6 @@ QLineEdit* lineEdit(const QString& name, int width) {
   edit->setObjectName(name);
   edit->setFixedWidth(width);
   return edit;
-}
-
-QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  if (tip) b->setToolTip(QString::fromLatin1(tip));
-  return b;
 }
 
 }  // namespace
@@ -82,13 +76,13 @@ ModelTab::ModelTab(Session& session, UserDialogs& dialogs, QWidget* parent)
   addRow("Model Filename to save:", txtModelFile_);
 
   auto* buttons = new QVBoxLayout;
-  cmdok_ = button("cmdok", "Activate Stoichiometry Model",
+  cmdok_ = namedButton("cmdok", "Activate Stoichiometry Model",
                   "Requires number of species and elements AND Experiment Number (tab 1)");
-  auto* cmdmodel = button("cmdmodel", "Show model");
-  auto* cmdMreset = button("cmdMreset", "Reset Model");
-  cmdNormalize_ = button("cmdNormalize", "Normalize Q Yield");
+  auto* cmdmodel = namedButton("cmdmodel", "Show model");
+  auto* cmdMreset = namedButton("cmdMreset", "Reset Model");
+  cmdNormalize_ = namedButton("cmdNormalize", "Normalize Q Yield");
   for (QPushButton* b : {cmdok_, cmdmodel, cmdMreset, cmdNormalize_}) buttons->addWidget(b);
-  auto* cmdteach = button("cmdteach", "Model Making Tool");
+  auto* cmdteach = namedButton("cmdteach", "Model Making Tool");
   buttons->addWidget(cmdteach);
   connect(cmdteach, &QPushButton::clicked, this, &ModelTab::modelToolRequested);
   buttons->addStretch();

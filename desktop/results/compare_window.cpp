@@ -12,19 +12,10 @@
 
 #include "core/kernel_library.h"
 #include "core/user_dialogs.h"
+#include "project/named_button.h"
 #include "project/session.h"
 
 namespace talvorgui {
-namespace {
-
-QPushButton* button(const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
-
-}  // namespace
-
 CompareWindow::CompareWindow(Session& session, UserDialogs& dialogs, KernelRunner& runner, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), dialogs_(dialogs), runner_(runner) {
   setObjectName(QStringLiteral("frmCompare"));
@@ -37,10 +28,10 @@ CompareWindow::CompareWindow(Session& session, UserDialogs& dialogs, KernelRunne
   txtComparison_->setReadOnly(true);
   txtComparison_->setLineWrapMode(QPlainTextEdit::NoWrap);
   txtComparison_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  auto* cmdAdd = button("cmdAddSummary", "Add fit summary...");
-  auto* cmdRemove = button("cmdRemoveSummary", "Remove");
-  auto* cmdCompare = button("cmdCompare", "Compare");
-  auto* cmdCopy = button("cmdCopyComparison", "Copy table");
+  auto* cmdAdd = namedButton("cmdAddSummary", "Add fit summary...");
+  auto* cmdRemove = namedButton("cmdRemoveSummary", "Remove");
+  auto* cmdCompare = namedButton("cmdCompare", "Compare");
+  auto* cmdCopy = namedButton("cmdCopyComparison", "Copy table");
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmdAdd, cmdRemove, cmdCompare, cmdCopy}) commands->addWidget(b);
   commands->addStretch();

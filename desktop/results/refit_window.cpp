@@ -11,6 +11,7 @@
 
 #include "core/kernel_library.h"
 #include "core/user_dialogs.h"
+#include "project/named_button.h"
 #include "project/run_progress.h"
 #include "project/session.h"
 #include "results/graph_export_bar.h"
@@ -20,12 +21,6 @@ namespace talvorgui {
 namespace {
 
 constexpr int kHistogramBins = 30;
-
-QPushButton* button(const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
 
 QSpinBox* spin(const char* name, int low, int high, int value) {
   auto* s = new QSpinBox;
@@ -67,8 +62,8 @@ RefitWindow::RefitWindow(Session& session, UserDialogs& dialogs, RunProgress& ru
   comboMethod_->setObjectName(QStringLiteral("comboMethod"));
   comboMethod_->addItems({QStringLiteral("parametric"), QStringLiteral("residuals")});
   txtStarts_ = spin("txtStarts", 1, 100000, 32);
-  auto* cmdMonteCarlo = button("cmdMonteCarlo", "Run Monte Carlo");
-  auto* cmdMultistart = button("cmdMultistart", "Search for better minima");
+  auto* cmdMonteCarlo = namedButton("cmdMonteCarlo", "Run Monte Carlo");
+  auto* cmdMultistart = namedButton("cmdMultistart", "Search for better minima");
   lblRefitReport_ = new QLabel;
   lblRefitReport_->setObjectName(QStringLiteral("lblRefitReport"));
   lblRefitReport_->setTextInteractionFlags(Qt::TextSelectableByMouse);

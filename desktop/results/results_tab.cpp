@@ -19,6 +19,7 @@
 #include "core/text_file.h"
 #include "core/user_dialogs.h"
 #include "core/widget_names.h"
+#include "project/named_button.h"
 #include "project/session.h"
 #include "results/compare_window.h"
 #include "results/covariance_window.h"
@@ -36,12 +37,6 @@ namespace {
 
 // The transfer keeps its caption blank at least this long, so the user sees that it ran.
 constexpr int kTransferMilliseconds = 300;
-
-QPushButton* button(const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
 
 QLineEdit* box(const char* name) {
   auto* edit = new QLineEdit;
@@ -105,21 +100,21 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-  cmdDisplayRes_ = button("cmdDisplayRes", "Display Last Results");
+  cmdDisplayRes_ = namedButton("cmdDisplayRes", "Display Last Results");
   cmdDisplayRes_->setEnabled(false);
-  auto* cmdcleartable2 = button("cmdcleartable2", "Clear table legend");
-  auto* cmrescopy = button("cmrescopy", "View and copy RESULTS to ANS file location");
+  auto* cmdcleartable2 = namedButton("cmdcleartable2", "Clear table legend");
+  auto* cmrescopy = namedButton("cmrescopy", "View and copy RESULTS to ANS file location");
   cmrescopy->setEnabled(false);
   cmrescopy_ = cmrescopy;
-  cmdtransfer_ = button("cmdtransfer", "Transfer results to answerfile");
-  cmdOKGraph_ = button("cmdOKGraph", "Graph Experimental Fits");
+  cmdtransfer_ = namedButton("cmdtransfer", "Transfer results to answerfile");
+  cmdOKGraph_ = namedButton("cmdOKGraph", "Graph Experimental Fits");
   cmdOKGraph_->setEnabled(false);
-  auto* cmdcovariance = button("cmdcovariance", "Perform Covariance Analysis  ");
+  auto* cmdcovariance = namedButton("cmdcovariance", "Perform Covariance Analysis  ");
   cmdcovariance->setEnabled(false);
   cmdcovariance_ = cmdcovariance;
-  auto* cmdfigure = button("cmdfigure", "Figure...");
+  auto* cmdfigure = namedButton("cmdfigure", "Figure...");
   // Beside the specified commands: Monte Carlo intervals and the search for better minima.
-  cmdRefits_ = button("cmdRefits", "Monte Carlo and multistart...");
+  cmdRefits_ = namedButton("cmdRefits", "Monte Carlo and multistart...");
   cmdRefits_->setEnabled(false);
   auto* commands = new QHBoxLayout;
   for (QPushButton* b : {cmrescopy, cmdDisplayRes_, cmdtransfer_, cmdOKGraph_, cmdcovariance, cmdcleartable2})
@@ -127,7 +122,7 @@ ResultsTab::ResultsTab(Session& session, UserDialogs& dialogs, RunProgress& runs
   commands->addWidget(cmdfigure);
   commands->addStretch();
   // On a row of their own, so that the specified row keeps its width.
-  auto* cmdCompareFits = button("cmdCompareFits", "Compare fits...");
+  auto* cmdCompareFits = namedButton("cmdCompareFits", "Compare fits...");
   auto* beyond = new QHBoxLayout;
   beyond->addWidget(cmdRefits_);
   beyond->addWidget(cmdCompareFits);

@@ -22,6 +22,7 @@
 #include "project/experiments_tab.h"
 #include "project/master_table_window.h"
 #include "project/model_tab.h"
+#include "project/named_button.h"
 #include "project/run_progress.h"
 #include "project/simulation_panel.h"
 #include "results/results_tab.h"
@@ -37,13 +38,6 @@ namespace {
 
 const QString kSaveChangesQuestion =
     QStringLiteral("The project has changed since it was last saved. Save the changes?");
-
-QPushButton* button(const char* name, const char* caption, const char* tip = nullptr) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  if (tip) b->setToolTip(QString::fromLatin1(tip));
-  return b;
-}
 
 QLineEdit* readOnlyBox(const char* name, const QString& text) {
   auto* edit = new QLineEdit(text);
@@ -179,15 +173,15 @@ QWidget* MainWindow::withExitButton(QWidget* page, int index) {
 QWidget* MainWindow::createParametersTab() {
   auto* page = new QWidget;
   auto* grid = parametersGrid_ = new QGridLayout(page);
-  cmdmastert_ = button("cmdmastert", "Master Table for All Variables");
-  auto* load = button("CmdLoad", "Load Answer file",
+  cmdmastert_ = namedButton("cmdmastert", "Master Table for All Variables");
+  auto* load = namedButton("CmdLoad", "Load Answer file",
                       "loads  file containing location of experimental data and model (usually *.ans)");
-  cmdreload_ = button("cmdreload", "Reload File");
+  cmdreload_ = namedButton("cmdreload", "Reload File");
   cmdreload_->setEnabled(false);
   lbladvoptions_ = new QLabel(QStringLiteral("Advanced options:"));
   lbladvoptions_->setObjectName(QStringLiteral("lbladvoptions"));
-  cmdEditAns_ = button("cmdEditAns", "View Answerfile");
-  cmdeditmodel_ = button("cmdeditmodel", "View Model file");
+  cmdEditAns_ = namedButton("cmdEditAns", "View Answerfile");
+  cmdeditmodel_ = namedButton("cmdeditmodel", "View Model file");
   txtansfile_ = readOnlyBox("txtansfile", QStringLiteral("Saved answer file"));
   txtloadedfile_ = readOnlyBox("txtloadedfile", QStringLiteral("Path of loaded file"));
   txtexec_ = readOnlyBox("txtexec", QString());

@@ -17,6 +17,7 @@
 #include "project/answer_file_loader.h"
 #include "project/answer_file_writer.h"
 #include "project/experiments_tab.h"
+#include "project/named_button.h"
 #include "project/project_files.h"
 #include "project/session.h"
 #include "project/simulation_panel.h"
@@ -36,13 +37,6 @@ const QString kViewerTip =
 
 std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 
-QPushButton* button(const char* name, const char* caption, const QString& tip = QString()) {
-  auto* b = new QPushButton(QString::fromLatin1(caption));
-  b->setObjectName(QString::fromLatin1(name));
-  if (!tip.isEmpty()) b->setToolTip(tip);
-  return b;
-}
-
 }  // namespace
 
 ProjectFilesController::ProjectFilesController(MainWindow& window, Session& session, UserDialogs& dialogs,
@@ -60,14 +54,14 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, Session& sess
 
   // The buttons join the parameters tab, below the buttons already there.
   auto* row = new QHBoxLayout;
-  auto* save = button("CmdSave", "Save Files As:", QStringLiteral("Save ANSWER file and MODEL file"));
-  cmdresave_ = button("cmdresave", "Re-save Files");
+  auto* save = namedButton("CmdSave", "Save Files As:", QStringLiteral("Save ANSWER file and MODEL file"));
+  cmdresave_ = namedButton("cmdresave", "Re-save Files");
   cmdresave_->setEnabled(false);
   cmdresave_->hide();
-  auto* calculate = button("CmdTalvor", "Calculate", QStringLiteral("Launches TALVOR interface."));
-  auto* location = button("cmdexeclocation", "Use different location of TALVOR.EXE");
-  auto* viewAnswer = button("cmdnotepad1", "View Loaded ANSWER file", kViewerTip);
-  auto* viewModel = button("cmdnotepad2", "View Loaded MODEL file", kViewerTip);
+  auto* calculate = namedButton("CmdTalvor", "Calculate", QStringLiteral("Launches TALVOR interface."));
+  auto* location = namedButton("cmdexeclocation", "Use different location of TALVOR.EXE");
+  auto* viewAnswer = namedButton("cmdnotepad1", "View Loaded ANSWER file", kViewerTip);
+  auto* viewModel = namedButton("cmdnotepad2", "View Loaded MODEL file", kViewerTip);
   for (QWidget* w : std::initializer_list<QWidget*>{save, cmdresave_, calculate, location, viewAnswer, viewModel})
     row->addWidget(w);
   row->addStretch();
@@ -78,7 +72,7 @@ ProjectFilesController::ProjectFilesController(MainWindow& window, Session& sess
   ExperimentsTab& experiments = *window.experimentsTab();
   simulation_ = new SimulationPanel(session_, experiments, dialogs, &experiments);
   experiments.layout()->addWidget(simulation_);
-  auto* makeExperiments = button("cmdmakexp", "Create simulation experiments");
+  auto* makeExperiments = namedButton("cmdmakexp", "Create simulation experiments");
   makeExperiments->hide();
   row->insertWidget(0, makeExperiments);
   connect(makeExperiments, &QPushButton::clicked, simulation_, &SimulationPanel::setUpMode);
